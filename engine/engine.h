@@ -2,6 +2,9 @@
 // shows anything; the returned codes are the only report.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include <opencv2/core.hpp>
 
 // Result of vetting a photo.
@@ -30,6 +33,14 @@ enum BackgroundClass : int {
   kBackgroundRed = 2,
   kBackgroundOther = 3,
 };
+
+// The trailer appended to every saved photo and looked for at the end of every opened one: four
+// bytes that are no printable ASCII, then six ASCII letters.
+inline constexpr unsigned char kVetMark[10] = {0x8E, 0x00, 0xB7, 0x1F, 'B', 'R', 'C', 'K', 'W', 'L'};
+inline constexpr std::size_t kVetMarkSize = sizeof kVetMark;
+
+// An unmarked file shorter than this is too small to be a usable photo.
+inline constexpr long kSizeFloor = 30720;
 
 // The sixteen values of section "PhotoInfo" of "photo.ini".
 struct VetParams {
@@ -60,6 +71,10 @@ VetParams ReadVetParams(const char* configPath);
 cv::Rect LayCrop(const cv::Rect& face, int photoWidth, int photoHeight, int dstWidth,
                  int dstHeight);
 bool MarginsPass(const cv::Rect& face, const cv::Rect& crop, const VetParams& params);
+
+// The face the crop is laid around: the first of the widest in sequence order. An empty list
+// gives an empty rectangle.
+cv::Rect PickLargestFace(const std::vector<cv::Rect>& faces);
 
 // Rewrites the JPEG at path in place as a baseline 4:2:0 JPEG of the given quality.
 void ReencodeJpeg(const char* path, float quality);

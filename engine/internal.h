@@ -1,0 +1,14 @@
+// Helpers shared by the engine's own files; not part of the engine's interface.
+#pragma once
+
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/objdetect.hpp>
+
+// Turns OpenCV's own log lines off; safe to call from every entry point.
+void SilenceOpenCvLogging();
+
+// Frontal faces in an equalised grey image, grouped and in a sequence order that is the same on
+// every run. May throw cv::Exception; callers catch it.
+std::vector<cv::Rect> DetectFaces(const cv::Mat& grey, cv::CascadeClassifier& cascade);
