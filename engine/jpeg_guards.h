@@ -1,0 +1,31 @@
+// libjpeg's error handling for the engine: errors jump back to the caller's setjmp point and no
+// message ever reaches stderr. A function that calls setjmp on `jump` must hold only trivially
+// destructible locals, because longjmp skips destructors.
+#pragma once
+
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+
+#include <jpeglib.h>
+
+struct JpegErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+};
+
+// Hooks `manager` up as the error handler of a codec object and returns the pointer for its `err`.
+inline jpeg_error_mgr* InstallJpegErrorManager(JpegErrorManager& manager) {
+  jpeg_std_error(&manager.pub);
+  manager.pub.error_exit = [](j_common_ptr codec) {
+    // pub is the first member, so the codec's err pointer is the manager itself.
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(codec->err)->jump, 1);
+  };
+  manager.pub.output_message = [](j_common_ptr) {};
+  return &manager.pub;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
