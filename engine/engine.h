@@ -75,6 +75,8 @@ bool MarginsPass(const cv::Rect& face, const cv::Rect& crop, const VetParams& pa
 // The face the crop is laid around: the first of the widest in sequence order. An empty list
 // gives an empty rectangle.
 cv::Rect PickLargestFace(const std::vector<cv::Rect>& faces);
+// True when the face is at least 0.32 of the photo's width wide.
+bool HeadLargeEnough(const cv::Rect& face, int photoWidth);
 
 // Rewrites the JPEG at path in place as a baseline 4:2:0 JPEG of the given quality.
 void ReencodeJpeg(const char* path, float quality);

@@ -16,35 +16,47 @@ cv::Rect CentralBox(const cv::Rect& window) {
           cvRound(window.width * 0.7), cvRound(window.height * 0.7)};
 }
 
-double BoxSum(const cv::Mat& integral, const cv::Rect& box) {
-  return integral.at<double>(box.y, box.x) - integral.at<double>(box.y, box.x + box.width) -
-         integral.at<double>(box.y + box.height, box.x) +
-         integral.at<double>(box.y + box.height, box.x + box.width);
+// True when the box of the 0/255 edge map sums to 100 or more, that is holds an edge pixel.
+// The scan stops at the first one, which in a window that looks like a face comes at once.
+bool HasEdge(const cv::Mat& edges, const cv::Rect& box) {
+  for (int y = box.y; y < box.y + box.height; ++y) {
+    const unsigned char* row = edges.ptr<unsigned char>(y) + box.x;
+    if (std::any_of(row, row + box.width, [](unsigned char e) { return e != 0; })) {
+      return true;
+    }
+  }
+  return false;
 }
 
-// Drops the hits whose central box holds no edge or is almost black, as Canny pruning did: the
-// sums are over the 0/255 edge map (under 100 means no edge pixel at all) and over the grey
-// image (under 20). The edges come from the whole image, so that hysteresis sees every chain;
-// the sums are built only over the area that the boxes cover.
-void PruneFlatWindows(const cv::Mat& grey, std::vector<cv::Rect>& hits) {
-  const cv::Rect image(0, 0, grey.cols, grey.rows);
-  cv::Rect area;
-  for (const cv::Rect& hit : hits) {
-    area |= CentralBox(hit) & image;
+// True when the grey values of the box sum to 20 or more; stops as soon as they do.
+bool IsLitEnough(const cv::Mat& grey, const cv::Rect& box) {
+  int sum = 0;
+  for (int y = box.y; y < box.y + box.height; ++y) {
+    const unsigned char* row = grey.ptr<unsigned char>(y) + box.x;
+    for (int x = 0; x < box.width; ++x) {
+      sum += row[x];
+      if (sum >= 20) {
+        return true;
+      }
+    }
   }
-  if (area.empty()) {
-    hits.clear();
+  return false;
+}
+
+// Drops the hits whose central box holds no edge or is almost black, as Canny pruning did with
+// its sums over the 0/255 edge map (under 100: not one edge pixel) and over the grey image
+// (under 20). The edges come from the whole image so that hysteresis follows every chain; the
+// two tests stop at the first pixel that decides them instead of summing whole boxes.
+void PruneFlatWindows(const cv::Mat& grey, std::vector<cv::Rect>& hits) {
+  if (hits.empty()) {
     return;
   }
   cv::Mat edges;
   cv::Canny(grey, edges, 0, 50, 3);
-  cv::Mat edgeSums;
-  cv::Mat greySums;
-  cv::integral(edges(area), edgeSums, CV_64F);
-  cv::integral(grey(area), greySums, CV_64F);
+  const cv::Rect image(0, 0, grey.cols, grey.rows);
   std::erase_if(hits, [&](const cv::Rect& hit) {
-    const cv::Rect box = (CentralBox(hit) & image) - area.tl();
-    return box.empty() || BoxSum(edgeSums, box) < 100.0 || BoxSum(greySums, box) < 20.0;
+    const cv::Rect box = CentralBox(hit) & image;
+    return box.empty() || !HasEdge(edges, box) || !IsLitEnough(grey, box);
   });
 }
 

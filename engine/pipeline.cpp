@@ -80,7 +80,7 @@ int Vet(const char* cascadePath, const char* configPath, const cv::Mat& photo, c
     return kVetNoFace;
   }
   const cv::Rect face = PickLargestFace(faces);
-  if (!(static_cast<double>(face.width) / static_cast<double>(photo.cols) >= kLeastHeadShare)) {
+  if (!HeadLargeEnough(face, photo.cols)) {
     return kVetBadHead;
   }
   const cv::Rect crop = LayCrop(face, photo.cols, photo.rows, params.dst_width, params.dst_height);
@@ -131,6 +131,10 @@ cv::Rect PickLargestFace(const std::vector<cv::Rect>& faces) {
     }
   }
   return face;
+}
+
+bool HeadLargeEnough(const cv::Rect& face, int photoWidth) {
+  return static_cast<double>(face.width) / static_cast<double>(photoWidth) >= kLeastHeadShare;
 }
 
 // The crop around the face in the output's proportions: centred on the face, fitted into the
