@@ -1,0 +1,477 @@
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QtCore/QBuffer>
+#include <QtCore/QFile>
+#include <QtGui/QImage>
+#include <QtGui/QImageReader>
+#include <opencv2/imgcodecs.hpp>
+
+#include "res/module.h"
+#include "res/resource.h"
+
+namespace {
+
+QString ResourcePath(const char* kind, int id, const char* extension) {
+  return QStringLiteral("%1/%2/%3.%4")
+      .arg(QString::fromUtf8(BrackwellResourceModule().qtPrefix), QString::fromUtf8(kind))
+      .arg(id)
+      .arg(QString::fromUtf8(extension));
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+// A Windows bitmap file read straight from its bytes: the two headers, the palette and the
+// pixel rows, without any image library in between.
+class Dib {
+ public:
+  explicit Dib(QByteArray bytes) : bytes_(std::move(bytes)) {}
+
+  bool HasSignature() const { return bytes_.size() >= 54 && bytes_.startsWith("BM"); }
+  uint32_t FileSize() const { return U32(2); }
+  uint32_t PixelOffset() const { return U32(10); }
+  uint32_t InfoSize() const { return U32(14); }
+  int32_t Width() const { return static_cast<int32_t>(U32(18)); }
+  int32_t Height() const { return static_cast<int32_t>(U32(22)); }  // > 0: bottom-up
+  uint32_t Planes() const { return U16(26); }
+  uint32_t BitCount() const { return U16(28); }
+  uint32_t Compression() const { return U32(30); }
+  uint32_t ImageSize() const { return U32(34); }
+  uint32_t ColoursUsed() const { return U32(46); }
+  qsizetype Size() const { return bytes_.size(); }
+
+  uint32_t Stride() const {
+    return (static_cast<uint32_t>(Width()) * BitCount() + 31u) / 32u * 4u;
+  }
+  // The palette entry i as blue, green, red, reserved.
+  std::array<uint8_t, 4> PaletteEntry(uint32_t i) const {
+    const uint32_t at = 14 + InfoSize() + i * 4;
+    return {U8(at), U8(at + 1), U8(at + 2), U8(at + 3)};
+  }
+  // The raw pixel value at (x, y), y counted from the top.
+  uint32_t Pixel(int x, int y) const {
+    const uint32_t row = static_cast<uint32_t>(Height() - 1 - y);
+    const uint32_t at = PixelOffset() + row * Stride() + static_cast<uint32_t>(x) * BitCount() / 8;
+    switch (BitCount()) {
+      case 8: return U8(at);
+      case 16: return U16(at);
+      case 24: return U8(at) | U8(at + 1) << 8 | U8(at + 2) << 16;
+      default: return 0;
+    }
+  }
+
+ private:
+  uint8_t U8(uint32_t at) const { return static_cast<uint8_t>(bytes_.at(static_cast<qsizetype>(at))); }
+  uint32_t U16(uint32_t at) const { return U8(at) | static_cast<uint32_t>(U8(at + 1)) << 8; }
+  uint32_t U32(uint32_t at) const { return U16(at) | U16(at + 2) << 16; }
+
+  QByteArray bytes_;
+};
+
+Dib LoadBitmap(int id) { return Dib(ReadAll(ResourcePath("bitmap", id, "bmp"))); }
+
+// A 24-bit pixel (0xRRGGBB as read little-endian from B, G, R) in 5-5-5 form, as the screens
+// hold the button pictures painted into them.
+uint32_t To555(uint32_t bgr) {
+  const auto five = [](uint32_t c) { return (c * 31u + 127u) / 255u; };
+  return five(bgr >> 16 & 0xFF) << 10 | five(bgr >> 8 & 0xFF) << 5 | five(bgr & 0xFF);
+}
+
+constexpr uint32_t kWhite555 = 0x7FFF;
+
+struct BitmapCase {
+  int id;
+  int width, height;
+  uint32_t bits;
+  uint32_t paletteEntries;
+};
+
+constexpr std::array<BitmapCase, 11> kBitmaps{{
+    {IDB_OPEN, 199, 66, 24, 0},
+    {IDB_SAVE, 199, 66, 24, 0},
+    {IDB_EXIT, 199, 66, 24, 0},
+    {IDB_SAVE_GREY, 199, 66, 8, 256},
+    {IDB_SUCCESS, 701, 480, 16, 0},
+    {IDB_REJECT1, 701, 480, 16, 0},
+    {IDB_REJECT2, 701, 480, 16, 0},
+    {IDB_REJECT3, 701, 480, 16, 0},
+    {IDB_REJECT4, 701, 480, 16, 0},
+    {IDB_REJECT5, 701, 480, 16, 0},
+    {IDB_START, 701, 480, 16, 0},
+}};
+
+constexpr std::array<int, 7> kScreens{IDB_SUCCESS, IDB_REJECT1, IDB_REJECT2, IDB_REJECT3,
+                                      IDB_REJECT4, IDB_REJECT5, IDB_START};
+
+TEST(Bitmaps, HeadersGiveSizeDepthAndUncompressedBottomUpRows) {
+  for (const BitmapCase& c : kBitmaps) {
+    SCOPED_TRACE(c.id);
+    const Dib dib = LoadBitmap(c.id);
+    ASSERT_TRUE(dib.HasSignature());
+    EXPECT_EQ(dib.FileSize(), static_cast<uint32_t>(dib.Size()));
+    EXPECT_EQ(dib.InfoSize(), 40u);  // BITMAPINFOHEADER
+    EXPECT_EQ(dib.Width(), c.width);
+    EXPECT_EQ(dib.Height(), c.height);  // positive: stored bottom-up
+    EXPECT_EQ(dib.Planes(), 1u);
+    EXPECT_EQ(dib.BitCount(), c.bits);
+    EXPECT_EQ(dib.Compression(), 0u);  // BI_RGB
+    EXPECT_EQ(dib.ColoursUsed(), c.paletteEntries);
+    EXPECT_EQ(dib.PixelOffset(), 54u + 4u * c.paletteEntries);
+    EXPECT_EQ(dib.ImageSize(), dib.Stride() * static_cast<uint32_t>(c.height));
+    EXPECT_EQ(dib.PixelOffset() + dib.ImageSize(), static_cast<uint32_t>(dib.Size()));
+  }
+}
+
+TEST(Bitmaps, GreySavePictureIsTheSavePictureInTheGreyPalette) {
+  const Dib grey = LoadBitmap(IDB_SAVE_GREY);
+  for (uint32_t i = 0; i < 256; ++i) {
+    const auto entry = grey.PaletteEntry(i);
+    ASSERT_EQ(entry, (std::array<uint8_t, 4>{static_cast<uint8_t>(i), static_cast<uint8_t>(i),
+                                             static_cast<uint8_t>(i), 0}))
+        << "palette entry " << i;
+  }
+  const Dib colour = LoadBitmap(IDB_SAVE);
+  int darkPixels = 0;
+  for (int y = 0; y < 66; ++y) {
+    for (int x = 0; x < 199; ++x) {
+      const uint32_t bgr = colour.Pixel(x, y);
+      const int expected = qGray(static_cast<int>(bgr >> 16 & 0xFF), static_cast<int>(bgr >> 8 & 0xFF),
+                                 static_cast<int>(bgr & 0xFF));
+      ASSERT_EQ(grey.Pixel(x, y), static_cast<uint32_t>(expected)) << x << "," << y;
+      if (expected < 128) ++darkPixels;
+    }
+  }
+  EXPECT_GT(darkPixels, 1000);  // a picture, not a blank
+}
+
+TEST(Bitmaps, QtReadsEveryBitmapAtItsSize) {
+  for (const BitmapCase& c : kBitmaps) {
+    const QImage image(ResourcePath("bitmap", c.id, "bmp"));
+    EXPECT_EQ(image.size(), QSize(c.width, c.height)) << c.id;
+  }
+}
+
+TEST(Bitmaps, OnlyTheBitmapsThatCodeLoadsAreEmbedded) {
+  for (int id : {129, 131, 132, 133}) {
+    EXPECT_FALSE(QFile::exists(ResourcePath("bitmap", id, "bmp"))) << id;
+  }
+}
+
+// The middle panel of every screen: the inner line on columns 257 and 433 and rows 164 and 393,
+// the caption box's lines on rows 397 and 423, and a white 175 x 228 preview rectangle at
+// (258, 165) whose edges the painted photo will cover.
+TEST(Screens, PreviewRectangleIsFramedByUnbrokenLines) {
+  for (int id : kScreens) {
+    SCOPED_TRACE(id);
+    const Dib s = LoadBitmap(id);
+    const uint32_t line = s.Pixel(257, 164);
+    ASSERT_NE(line, kWhite555);
+    for (int y = 164; y <= 423; ++y) {
+      if (y > 393 && y < 397) continue;  // between the preview's frame and the caption box
+      ASSERT_EQ(s.Pixel(257, y), line) << "left line, row " << y;
+      ASSERT_EQ(s.Pixel(433, y), line) << "right line, row " << y;
+    }
+    for (int x = 257; x <= 433; ++x) {
+      for (int y : {164, 393, 397, 423}) ASSERT_EQ(s.Pixel(x, y), line) << x << "," << y;
+    }
+    // Lines, not bands: the frame's fill lies on either side of them.
+    for (int y : {200, 300}) {
+      EXPECT_NE(s.Pixel(256, y), line);
+      EXPECT_NE(s.Pixel(434, y), line);
+    }
+    EXPECT_NE(s.Pixel(300, 163), line);
+    EXPECT_NE(s.Pixel(300, 394), line);
+    // The preview rectangle's own edge rows and columns are white.
+    for (int x = 258; x <= 432; ++x) {
+      ASSERT_EQ(s.Pixel(x, 165), kWhite555) << x;
+      ASSERT_EQ(s.Pixel(x, 392), kWhite555) << x;
+    }
+    for (int y = 165; y <= 392; ++y) {
+      ASSERT_EQ(s.Pixel(258, y), kWhite555) << y;
+      ASSERT_EQ(s.Pixel(432, y), kWhite555) << y;
+    }
+  }
+}
+
+TEST(Screens, SuccessTemplatePreviewIsAllWhite) {
+  const Dib s = LoadBitmap(IDB_SUCCESS);
+  for (int y = 165; y <= 392; ++y) {
+    for (int x = 258; x <= 432; ++x) ASSERT_EQ(s.Pixel(x, y), kWhite555) << x << "," << y;
+  }
+}
+
+TEST(Screens, RejectionAndStartScreensCarryTextInThePreview) {
+  for (int id : kScreens) {
+    if (id == IDB_SUCCESS) continue;
+    const Dib s = LoadBitmap(id);
+    int inked = 0;
+    for (int y = 165; y <= 392; ++y) {
+      for (int x = 258; x <= 432; ++x) inked += s.Pixel(x, y) != kWhite555;
+    }
+    EXPECT_GT(inked, 300) << id;
+  }
+}
+
+// Whether (x, y) lies in a part that differs from screen to screen: the preview, its caption
+// and the save picture.
+bool InVaryingPart(int x, int y) {
+  const auto in = [&](int left, int top, int right, int bottom) {
+    return x >= left && x <= right && y >= top && y <= bottom;
+  };
+  return in(258, 165, 432, 392) || in(258, 398, 432, 422) || in(472, 261, 472 + 198, 261 + 65);
+}
+
+TEST(Screens, DifferOnlyInPreviewCaptionAndSavePicture) {
+  const Dib start = LoadBitmap(IDB_START);
+  for (int id : kScreens) {
+    if (id == IDB_START) continue;
+    const Dib s = LoadBitmap(id);
+    int differing = 0;
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 701; ++x) {
+        if (InVaryingPart(x, y)) continue;
+        differing += s.Pixel(x, y) != start.Pixel(x, y);
+      }
+    }
+    EXPECT_EQ(differing, 0) << id;
+  }
+}
+
+// The button pictures painted where the buttons lie: open and exit on every screen, the save
+// picture in colour on the success template only.
+TEST(Screens, ButtonPicturesArePaintedInPlace) {
+  struct Placement {
+    int bitmap;
+    int left, top;
+  };
+  constexpr std::array<Placement, 3> kPlacements{{
+      {IDB_OPEN, 471, 159}, {IDB_SAVE, 472, 261}, {IDB_EXIT, 473, 359}}};
+  for (int id : kScreens) {
+    const Dib s = LoadBitmap(id);
+    for (const Placement& placement : kPlacements) {
+      const Dib picture = LoadBitmap(placement.bitmap);
+      int matching = 0;
+      for (int y = 0; y < 66; ++y) {
+        for (int x = 0; x < 199; ++x) {
+          matching += s.Pixel(placement.left + x, placement.top + y) == To555(picture.Pixel(x, y));
+        }
+      }
+      const bool colourSave = placement.bitmap != IDB_SAVE || id == IDB_SUCCESS;
+      if (colourSave) {
+        EXPECT_EQ(matching, 199 * 66) << "screen " << id << ", picture " << placement.bitmap;
+      } else {
+        EXPECT_LT(matching, 199 * 66 / 2) << "screen " << id << " shows the save picture in colour";
+      }
+    }
+  }
+}
+
+TEST(Screens, SavePictureIsGreyExceptOnTheSuccessTemplate) {
+  for (int id : kScreens) {
+    const Dib s = LoadBitmap(id);
+    bool coloured = false;
+    for (int y = 261; y < 261 + 66; ++y) {
+      for (int x = 472; x < 472 + 199; ++x) {
+        const uint32_t p = s.Pixel(x, y);
+        const uint32_t r = p >> 10 & 31, g = p >> 5 & 31, b = p & 31;
+        coloured = coloured || r > g + 4 || r > b + 4;
+      }
+    }
+    EXPECT_EQ(coloured, id == IDB_SUCCESS) << id;
+  }
+}
+
+TEST(SuccessScreenFile, ProgramFolderCopyIsTheSuccessTemplateAndOpenCvReadsIt) {
+  const QByteArray onDisk = ReadAll(QString::fromUtf8(BRACKWELL_TEST_SUCCESS_SCREEN));
+  EXPECT_EQ(onDisk, ReadAll(ResourcePath("bitmap", IDB_SUCCESS, "bmp")));
+
+  const cv::Mat image = cv::imread(BRACKWELL_TEST_SUCCESS_SCREEN, cv::IMREAD_COLOR);
+  ASSERT_FALSE(image.empty());
+  EXPECT_EQ(image.cols, 701);
+  EXPECT_EQ(image.rows, 480);
+  EXPECT_EQ(image.channels(), 3);
+  // The frame around the preview rectangle survives the decoder: dark line, white inside.
+  const cv::Vec3b line = image.at<cv::Vec3b>(300, 257);
+  const cv::Vec3b inside = image.at<cv::Vec3b>(300, 258);
+  EXPECT_LT(line[0] + line[1] + line[2], 3 * 160);
+  EXPECT_GT(inside[0] + inside[1] + inside[2], 3 * 240);
+
+  const QImage qtImage(QString::fromUtf8(BRACKWELL_TEST_SUCCESS_SCREEN));
+  EXPECT_EQ(qtImage.size(), QSize(701, 480));
+}
+
+TEST(Icon, GroupHoldsThreeThirtyTwoBitImagesLargestFirst) {
+  const QByteArray bytes = ReadAll(ResourcePath("icon", IDR_MAINFRAME, "ico"));
+  ASSERT_GE(bytes.size(), 6 + 3 * 16);
+  const auto u16 = [&](qsizetype at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8;
+  };
+  EXPECT_EQ(u16(0), 0u);
+  EXPECT_EQ(u16(2), 1u);  // icon, not cursor
+  ASSERT_EQ(u16(4), 3u);
+  constexpr std::array<int, 3> kSizes{64, 48, 32};
+  for (qsizetype i = 0; i < 3; ++i) {
+    const qsizetype entry = 6 + 16 * i;
+    EXPECT_EQ(static_cast<uint8_t>(bytes[entry]), kSizes[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[entry + 1]), kSizes[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(u16(entry + 6), 32u) << "bits per pixel of image " << i;
+  }
+
+  QBuffer buffer;
+  buffer.setData(bytes);
+  QImageReader reader(&buffer, "ico");
+  ASSERT_EQ(reader.imageCount(), 3);
+  for (int size : kSizes) {
+    const QImage image = reader.read();
+    ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
+    EXPECT_EQ(image.size(), QSize(size, size));
+    ASSERT_TRUE(image.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "corner of the " << size << " image";
+    EXPECT_EQ(qAlpha(image.pixel(size / 2, size / 2)), 255) << "centre of the " << size << " image";
+    reader.jumpToNextImage();
+  }
+}
+
+const platform::DialogTemplate* FindDialog(int id) {
+  for (const platform::DialogTemplate& dialog : BrackwellResourceModule().dialogs) {
+    if (dialog.id == id) return &dialog;
+  }
+  return nullptr;
+}
+
+// Dialog units to pixels as the dialog manager maps them: MulDiv with rounding, on the base
+// units of 9-point 宋体 at 96 dpi (6 x 12 pixels).
+int UnitsToX(int units) { return (units * 6 + 2) / 4; }
+int UnitsToY(int units) { return (units * 12 + 4) / 8; }
+
+struct PixelRect {
+  int left, top, right, bottom;
+  bool operator==(const PixelRect&) const = default;
+};
+
+PixelRect ToPixels(int x, int y, int cx, int cy) {
+  return {UnitsToX(x), UnitsToY(y), UnitsToX(x + cx), UnitsToY(y + cy)};
+}
+
+TEST(MainTemplate, ClientAreaIsTheScreenSizeAndButtonsLieOverTheirPictures) {
+  const platform::DialogTemplate* dialog = FindDialog(IDD_BRACKWELL_DIALOG);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->extended);
+  EXPECT_EQ(ToPixels(dialog->x, dialog->y, dialog->cx, dialog->cy), (PixelRect{0, 0, 701, 480}));
+  EXPECT_EQ(dialog->style, 0x80000000u | 0x10000000u | 0x40u);  // popup, visible, set font
+  EXPECT_EQ(dialog->exStyle, 0x40000u);                         // app window
+  EXPECT_STREQ(dialog->faceName, "宋体");
+  EXPECT_EQ(dialog->pointSize, 9);
+
+  struct ButtonCase {
+    int id;
+    PixelRect pixels;
+    QPoint picture;  // where the screens paint its picture
+  };
+  constexpr std::array<ButtonCase, 3> kButtons{{
+      {1, {470, 158, 668, 222}, {471, 159}},
+      {IDC_SAVE, {470, 260, 668, 324}, {472, 261}},
+      {2, {470, 357, 668, 422}, {473, 359}},
+  }};
+  ASSERT_EQ(dialog->items.size(), 10u);
+  for (std::size_t i = 0; i < kButtons.size(); ++i) {
+    const platform::DialogItemTemplate& item = dialog->items[i];
+    const ButtonCase& expected = kButtons[i];
+    SCOPED_TRACE(expected.id);
+    EXPECT_EQ(item.id, expected.id);  // template order is tab order: open, save, exit
+    EXPECT_STREQ(item.className, "button");
+    const PixelRect pixels = ToPixels(item.x, item.y, item.cx, item.cy);
+    EXPECT_EQ(pixels, expected.pixels);
+    // The painted picture starts within a pixel or two of the button's corner.
+    EXPECT_LE(std::abs(expected.picture.x() - pixels.left), 3);
+    EXPECT_LE(std::abs(expected.picture.y() - pixels.top), 3);
+  }
+}
+
+TEST(MainTemplate, OnlyTheButtonsAndTheScreenAreVisible) {
+  const platform::DialogTemplate* dialog = FindDialog(IDD_BRACKWELL_DIALOG);
+  ASSERT_NE(dialog, nullptr);
+  constexpr uint32_t kVisible = 0x10000000;
+  std::vector<int> visible;
+  for (const platform::DialogItemTemplate& item : dialog->items) {
+    if (item.style & kVisible) visible.push_back(item.id);
+  }
+  EXPECT_EQ(visible, (std::vector<int>{1, IDC_SAVE, 2, IDC_SCREEN}));
+  const platform::DialogItemTemplate& screen = dialog->items[3];
+  EXPECT_EQ(screen.imageId, IDB_START);
+  EXPECT_EQ(screen.style & 0xFu, 0xEu);  // SS_BITMAP
+}
+
+TEST(AboutTemplate, ShowsTheIconAndTheRightsNoticeOfTheVersionBlock) {
+  const platform::DialogTemplate* dialog = FindDialog(IDD_ABOUTBOX);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(dialog->extended);
+  EXPECT_STREQ(dialog->caption, "关于 Brackwell");
+  ASSERT_EQ(dialog->items.size(), 4u);
+  EXPECT_EQ(dialog->items[0].imageId, IDR_MAINFRAME);
+  EXPECT_STREQ(dialog->items[1].text, "Brackwell 1.0 版");
+  EXPECT_EQ(dialog->items[3].id, 1);
+  const platform::VersionBlock* version = BrackwellResourceModule().version;
+  ASSERT_NE(version, nullptr);
+  std::string copyright;
+  for (const platform::VersionString& s : version->strings) {
+    if (std::strcmp(s.key, "LegalCopyright") == 0) copyright = s.value;
+  }
+  EXPECT_FALSE(copyright.empty());
+  EXPECT_EQ(copyright, dialog->items[2].text);
+}
+
+TEST(StringTable, AboutItemText) {
+  const platform::ResourceModule& module = BrackwellResourceModule();
+  ASSERT_EQ(module.strings.size(), 1u);
+  EXPECT_EQ(module.strings[0].id, IDS_ABOUTBOX);
+  EXPECT_STREQ(module.strings[0].text, "关于 Brackwell(&A)...");
+  EXPECT_EQ(module.language, 2052);
+}
+
+TEST(VersionBlock, FixedPartStringTableAndTranslation) {
+  const platform::VersionBlock* v = BrackwellResourceModule().version;
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->id, 1);
+  EXPECT_EQ(v->language, 0x0804);
+  EXPECT_EQ(std::vector<uint16_t>(std::begin(v->fileVersion), std::end(v->fileVersion)),
+            (std::vector<uint16_t>{1, 0, 0, 1}));
+  EXPECT_EQ(std::vector<uint16_t>(std::begin(v->productVersion), std::end(v->productVersion)),
+            (std::vector<uint16_t>{1, 0, 0, 1}));
+  EXPECT_EQ(v->flagMask, 0x3Fu);
+  EXPECT_EQ(v->flags, 0u);
+  EXPECT_EQ(v->os, 0x4u);        // VOS__WINDOWS32
+  EXPECT_EQ(v->fileType, 0x1u);  // VFT_APP
+  EXPECT_EQ(v->fileSubtype, 0u);
+  EXPECT_EQ(v->fileDateMS, 0u);
+  EXPECT_EQ(v->fileDateLS, 0u);
+  EXPECT_STREQ(v->stringTable, "080404B0");
+  EXPECT_EQ(v->translationLanguage, 0x0804);
+  EXPECT_EQ(v->translationCodePage, 1200);
+
+  const std::vector<std::pair<std::string, std::string>> expected{
+      {"CompanyName", ""},
+      {"FileDescription", "Brackwell Microsoft 基础类应用程序"},
+      {"FileVersion", "1, 0, 0, 1"},
+      {"InternalName", "Brackwell"},
+      {"LegalCopyright", "Copyright (C) 2026"},
+      {"LegalTrademarks", ""},
+      {"OriginalFilename", "brackwell"},
+      {"ProductName", "Brackwell 应用程序"},
+      {"ProductVersion", "1, 0, 0, 1"},
+  };
+  std::vector<std::pair<std::string, std::string>> actual;
+  for (const platform::VersionString& s : v->strings) actual.emplace_back(s.key, s.value);
+  EXPECT_EQ(actual, expected);
+}
+
+}  // namespace
