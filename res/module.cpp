@@ -5,61 +5,28 @@
 
 #include <QtCore/QtGlobal>
 
+#include "platform/win32.h"
 #include "resource.h"
 
 namespace {
-
-// Window, dialog and control styles, with the values that the templates' resource compiler
-// writes into an executable.
-constexpr uint32_t WS_POPUP = 0x80000000;
-constexpr uint32_t WS_CHILD = 0x40000000;
-constexpr uint32_t WS_VISIBLE = 0x10000000;
-constexpr uint32_t WS_CAPTION = 0x00C00000;
-constexpr uint32_t WS_BORDER = 0x00800000;
-constexpr uint32_t WS_SYSMENU = 0x00080000;
-constexpr uint32_t WS_GROUP = 0x00020000;
-constexpr uint32_t WS_TABSTOP = 0x00010000;
-constexpr uint32_t DS_SETFONT = 0x40;
-constexpr uint32_t DS_MODALFRAME = 0x80;
-constexpr uint32_t WS_EX_DLGMODALFRAME = 0x1;
-constexpr uint32_t WS_EX_TRANSPARENT = 0x20;
-constexpr uint32_t WS_EX_CLIENTEDGE = 0x200;
-constexpr uint32_t WS_EX_APPWINDOW = 0x40000;
-constexpr uint32_t BS_PUSHBUTTON = 0x0;
-constexpr uint32_t BS_DEFPUSHBUTTON = 0x1;
-constexpr uint32_t BS_BITMAP = 0x80;
-constexpr uint32_t SS_LEFT = 0x0;
-constexpr uint32_t SS_CENTER = 0x1;
-constexpr uint32_t SS_ICON = 0x3;
-constexpr uint32_t SS_BLACKFRAME = 0x7;
-constexpr uint32_t SS_LEFTNOWORDWRAP = 0xC;
-constexpr uint32_t SS_BITMAP = 0xE;
-constexpr uint32_t SS_NOPREFIX = 0x80;
-constexpr uint32_t SS_NOTIFY = 0x100;
-constexpr uint32_t SS_CENTERIMAGE = 0x200;
-constexpr uint32_t ES_LEFT = 0x0;
-constexpr uint32_t ES_MULTILINE = 0x4;
-constexpr uint32_t ES_READONLY = 0x800;
 
 // Fixed-part values of the version block.
 constexpr uint32_t VS_FFI_FILEFLAGSMASK = 0x3F;
 constexpr uint32_t VOS__WINDOWS32 = 0x4;
 constexpr uint32_t VFT_APP = 0x1;
 
-// Control ids of the dialog manager's own.
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
+// Statics that no code addresses.
 constexpr int IDC_STATIC = -1;
 
 constexpr int VS_VERSION_INFO = 1;
 constexpr int kLanguageChinesePrc = 0x0804;  // 2052
-constexpr int kDefaultCharset = 1;
+constexpr int kDefaultCharset = static_cast<int>(DEFAULT_CHARSET);
 constexpr const char* kDialogFont = "宋体";
 constexpr const char* kRightsNotice = "Copyright (C) 2026";
 
-constexpr uint32_t kPictureButton = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_BITMAP;
-constexpr uint32_t kHiddenCaption = WS_CHILD | WS_BORDER | WS_GROUP | SS_CENTER | SS_CENTERIMAGE;
-constexpr uint32_t kSunkenFrame = WS_EX_DLGMODALFRAME | WS_EX_CLIENTEDGE;
+constexpr DWORD kPictureButton = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_BITMAP;
+constexpr DWORD kHiddenCaption = WS_CHILD | WS_BORDER | WS_GROUP | SS_CENTER | SS_CENTERIMAGE;
+constexpr DWORD kSunkenFrame = WS_EX_DLGMODALFRAME | WS_EX_CLIENTEDGE;
 
 // The main window: a borderless full-window picture with three picture buttons over it. The
 // controls from 1001 on carry no WS_VISIBLE and stay hidden.

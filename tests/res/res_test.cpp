@@ -11,6 +11,7 @@
 #include <QtGui/QImageReader>
 #include <opencv2/imgcodecs.hpp>
 
+#include "platform/win32.h"
 #include "res/module.h"
 #include "res/resource.h"
 
@@ -367,8 +368,8 @@ TEST(MainTemplate, ClientAreaIsTheScreenSizeAndButtonsLieOverTheirPictures) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->extended);
   EXPECT_EQ(ToPixels(dialog->x, dialog->y, dialog->cx, dialog->cy), (PixelRect{0, 0, 701, 480}));
-  EXPECT_EQ(dialog->style, 0x80000000u | 0x10000000u | 0x40u);  // popup, visible, set font
-  EXPECT_EQ(dialog->exStyle, 0x40000u);                         // app window
+  EXPECT_EQ(dialog->style, WS_POPUP | WS_VISIBLE | DS_SETFONT);
+  EXPECT_EQ(dialog->exStyle, WS_EX_APPWINDOW);
   EXPECT_STREQ(dialog->faceName, "宋体");
   EXPECT_EQ(dialog->pointSize, 9);
 
@@ -400,15 +401,14 @@ TEST(MainTemplate, ClientAreaIsTheScreenSizeAndButtonsLieOverTheirPictures) {
 TEST(MainTemplate, OnlyTheButtonsAndTheScreenAreVisible) {
   const platform::DialogTemplate* dialog = FindDialog(IDD_BRACKWELL_DIALOG);
   ASSERT_NE(dialog, nullptr);
-  constexpr uint32_t kVisible = 0x10000000;
   std::vector<int> visible;
   for (const platform::DialogItemTemplate& item : dialog->items) {
-    if (item.style & kVisible) visible.push_back(item.id);
+    if (item.style & WS_VISIBLE) visible.push_back(item.id);
   }
   EXPECT_EQ(visible, (std::vector<int>{1, IDC_SAVE, 2, IDC_SCREEN}));
   const platform::DialogItemTemplate& screen = dialog->items[3];
   EXPECT_EQ(screen.imageId, IDB_START);
-  EXPECT_EQ(screen.style & 0xFu, 0xEu);  // SS_BITMAP
+  EXPECT_EQ(screen.style & SS_TYPEMASK, SS_BITMAP);
 }
 
 TEST(AboutTemplate, ShowsTheIconAndTheRightsNoticeOfTheVersionBlock) {
