@@ -309,12 +309,16 @@ void ReencodeJpeg(const char* path, float quality) {
   if (path == nullptr || std::isnan(quality)) return;
   const int wholeQuality = WholeQuality(quality);
 
-  // The real file, so that a symbolic link keeps pointing at the re-encoded photo.
-  const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path, nullptr), &std::free);
-  if (!resolved) return;
-  const std::string target = resolved.get();
   struct stat status {};
-  if (stat(target.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+  if (lstat(path, &status) != 0) return;
+  std::string target = path;
+  if (S_ISLNK(status.st_mode)) {
+    // The file the link names is replaced, so that the link keeps pointing at the photo.
+    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path, nullptr), &std::free);
+    if (!resolved || stat(resolved.get(), &status) != 0) return;
+    target = resolved.get();
+  }
+  if (!S_ISREG(status.st_mode)) return;
 
   DecodedPhoto photo;
   {
@@ -323,17 +327,17 @@ void ReencodeJpeg(const char* path, float quality) {
   }
 
   // A file the user may not write stays as it is, although its folder would let us replace it.
-  const int probe = open(target.c_str(), O_WRONLY | O_CLOEXEC);
-  if (probe < 0) return;
-  close(probe);
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return;
 
   SiblingTempFile temp(target);
   if (temp.file() == nullptr) return;
   // The new file takes the old one's owner and permission bits where the system allows it.
-  if (fchown(fileno(temp.file()), status.st_uid, status.st_gid) != 0) {
+  const int fd = fileno(temp.file());
+  if ((status.st_uid != geteuid() || status.st_gid != getegid()) &&
+      fchown(fd, status.st_uid, status.st_gid) != 0) {
     // Not permitted for a file of another user; the new file stays ours.
   }
-  fchmod(fileno(temp.file()), status.st_mode & 07777);
+  fchmod(fd, status.st_mode & 07777);
 
   if (!EncodeJpeg(temp.file(), photo, wholeQuality)) return;
   if (!temp.Close()) return;
