@@ -143,8 +143,8 @@ void DrawPlaceholder(QPainter& p) {
 void DrawRejection(QPainter& p, int vetResult, QStringList& faults) {
   const QRect interior = Interior(kResultPanel);
   const QFont font = SongFont(kBodyPixels);
-  // The text keeps as much room on the right of the interior as on its left.
-  const int width = interior.right() - (kRejectionLeft - interior.left()) - kRejectionLeft + 1;
+  // Twelve characters to a line, which keeps a margin of half a character on the right.
+  const int width = 12 * kBodyPixels + 1;
   int top = kRejectionTop;
   for (const char* heading : texts::kRejectionHeading) {
     const texts::Span span{heading, true};

@@ -64,7 +64,7 @@ class Dib {
     switch (BitCount()) {
       case 8: return U8(at);
       case 16: return U16(at);
-      case 24: return U8(at) | U8(at + 1) << 8 | U8(at + 2) << 16;
+      case 24: return U16(at) | static_cast<uint32_t>(U8(at + 2)) << 16;
       default: return 0;
     }
   }
