@@ -8,7 +8,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
-#include <QtGui/QFontDatabase>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QFontInfo>
 #include <QtGui/QGuiApplication>
 
@@ -41,6 +41,11 @@ QString BitmapName(int id) { return QStringLiteral("bitmap/%1.bmp").arg(id); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Build machines often run without a session; a private runtime folder keeps Qt quiet.
+  QTemporaryDir runtime;
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid()) {
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+  }
   QGuiApplication app(argc, argv);
   const QStringList args = QGuiApplication::arguments();
   if (args.size() != 2) {

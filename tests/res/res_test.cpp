@@ -202,6 +202,28 @@ TEST(Screens, PreviewRectangleIsFramedByUnbrokenLines) {
   }
 }
 
+// The content area, columns 4 to 696 and rows 63 to 445, is white to its very edges; the title
+// band above it, the strips beside it and the band below it are not.
+TEST(Screens, ContentAreaIsWhiteWithinTheBands) {
+  const Dib s = LoadBitmap(IDB_START);
+  const uint32_t strip = s.Pixel(0, 300);
+  ASSERT_NE(strip, kWhite555);
+  for (int y = 63; y <= 445; ++y) {
+    ASSERT_EQ(s.Pixel(4, y), kWhite555) << y;
+    ASSERT_EQ(s.Pixel(696, y), kWhite555) << y;
+    ASSERT_EQ(s.Pixel(3, y), strip) << y;
+    ASSERT_EQ(s.Pixel(697, y), strip) << y;
+  }
+  for (int x = 4; x <= 696; ++x) {
+    ASSERT_EQ(s.Pixel(x, 63), kWhite555) << x;
+    ASSERT_EQ(s.Pixel(x, 445), kWhite555) << x;
+    ASSERT_NE(s.Pixel(x, 62), kWhite555) << x;
+  }
+  for (int y = 446; y < 480; ++y) {
+    for (int x = 0; x < 701; ++x) ASSERT_EQ(s.Pixel(x, y), strip) << x << "," << y;
+  }
+}
+
 TEST(Screens, SuccessTemplatePreviewIsAllWhite) {
   const Dib s = LoadBitmap(IDB_SUCCESS);
   for (int y = 165; y <= 392; ++y) {
