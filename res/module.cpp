@@ -29,7 +29,7 @@ constexpr DWORD kHiddenCaption = WS_CHILD | WS_BORDER | WS_GROUP | SS_CENTER | S
 constexpr DWORD kSunkenFrame = WS_EX_DLGMODALFRAME | WS_EX_CLIENTEDGE;
 
 // The main window: a borderless full-window picture with three picture buttons over it. The
-// controls from 1001 on carry no WS_VISIBLE and stay hidden.
+// controls after the picture carry no WS_VISIBLE and stay hidden.
 constexpr std::array<platform::DialogItemTemplate, 10> kMainItems{{
     {IDOK, "button", "打开照片文件", 0, 313, 105, 132, 43, kPictureButton, 0},
     {IDC_SAVE, "button", "保存照片文件", 0, 313, 173, 132, 43, kPictureButton, 0},
