@@ -15,12 +15,15 @@ CVetDlg::CVetDlg(CWnd* pParent) : CDialog(IDD, pParent) {
 }
 
 // The window is gone by now (DoModal destroys it), so no control still shows these bitmaps.
-CVetDlg::~CVetDlg() {
-  for (HBITMAP hBitmap : {m_hbmOpen, m_hbmSave, m_hbmSaveGrey, m_hbmExit, m_hbmSuccess,
-                          m_hbmReject1, m_hbmReject2, m_hbmReject3, m_hbmReject4, m_hbmReject5,
-                          m_hbmStart}) {
-    if (hBitmap != nullptr) {
-      ::DeleteObject(reinterpret_cast<HGDIOBJ>(hBitmap));
+CVetDlg::~CVetDlg() { DeleteBitmaps(); }
+
+void CVetDlg::DeleteBitmaps() {
+  for (HBITMAP* phBitmap : {&m_hbmOpen, &m_hbmSave, &m_hbmSaveGrey, &m_hbmExit, &m_hbmSuccess,
+                            &m_hbmReject1, &m_hbmReject2, &m_hbmReject3, &m_hbmReject4,
+                            &m_hbmReject5, &m_hbmStart}) {
+    if (*phBitmap != nullptr) {
+      ::DeleteObject(reinterpret_cast<HGDIOBJ>(*phBitmap));
+      *phBitmap = nullptr;
     }
   }
 }
@@ -72,6 +75,8 @@ BOOL CVetDlg::OnInitDialog() {
 
   m_btnSave.ShowWindow(SW_HIDE);
 
+  // A dialog object run again lets go of the pictures of its earlier window first.
+  DeleteBitmaps();
   HINSTANCE hInstance = AfxGetInstanceHandle();
   m_hbmOpen = ::LoadBitmapA(hInstance, MAKEINTRESOURCE(IDB_OPEN));
   m_hbmSave = ::LoadBitmapA(hInstance, MAKEINTRESOURCE(IDB_SAVE));

@@ -60,6 +60,9 @@ class CVetDlg : public CDialog {
   afx_msg void OnSavePhoto();
 
   DECLARE_MESSAGE_MAP()
+
+ private:
+  void DeleteBitmaps();
 };
 
 // The top-left corner at which an icon of cx x cy pixels stands centred in a client area. The
