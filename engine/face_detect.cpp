@@ -43,6 +43,8 @@ bool IsLitEnough(const cv::Mat& grey, const cv::Rect& box) {
   return false;
 }
 
+}  // namespace
+
 // Drops the hits whose central box holds no edge or is almost black, as Canny pruning did with
 // its sums over the 0/255 edge map (under 100: not one edge pixel) and over the grey image
 // (under 20). Edges are found only over the windows that the hits cover, with a small rim for
@@ -69,8 +71,6 @@ void PruneFlatWindows(const cv::Mat& grey, std::vector<cv::Rect>& hits) {
     return box.empty() || !HasEdge(edges, box) || !IsLitEnough(greyArea, box);
   });
 }
-
-}  // namespace
 
 std::vector<cv::Rect> DetectFaces(const cv::Mat& grey, cv::CascadeClassifier& cascade) {
   std::vector<cv::Rect> hits;

@@ -120,6 +120,31 @@ TEST_F(GateTest, FileAtTheFloorIsDecodedAndVetted) {
   EXPECT_EQ(CheckPhotoFile(vetting_test::kCascade, nullptr, path.c_str(), slot), kVetNoFace);
 }
 
+// A header claiming 40000 x 40000 pixels makes the decoder refuse the file by throwing; the gate
+// turns that into 1 with an empty slot, for an ordinary file and for a marked one alike.
+TEST_F(GateTest, OversizedHeaderIsUnreadable) {
+  Bytes jpeg = ReadBytes(WriteJpeg("photo.jpg", cv::Mat(64, 64, CV_8UC3, vetting_test::kWhite)));
+  std::size_t sof = 0;
+  while (sof + 9 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC0)) {
+    ++sof;
+  }
+  ASSERT_LT(sof + 9, jpeg.size()) << "no baseline frame header";
+  for (const std::size_t field : {sof + 5, sof + 7}) {  // height, then width, big-endian
+    jpeg[field] = 40000 >> 8;
+    jpeg[field + 1] = 40000 & 0xFF;
+  }
+  const Bytes ordinary = Join(jpeg, Filler(kSizeFloor));
+  for (const Bytes& bytes : {ordinary, Join(jpeg, kMark)}) {
+    cv::Mat slot(10, 10, CV_8UC3);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(CheckPhotoFile(vetting_test::kCascade, nullptr,
+                             WriteBytes("huge.jpg", bytes).c_str(), slot),
+              kVetUnreadable);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(slot.empty());
+  }
+}
+
 TEST_F(GateTest, OtherFormatsNamedJpgAreNotJpegs) {
   const cv::Mat photo = vetting_test::PlainPhoto(300, 400, vetting_test::kWhite);
   for (const char* format : {".png", ".bmp"}) {
