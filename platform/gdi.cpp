@@ -1,0 +1,317 @@
+// Bitmaps, icons, fonts and device contexts.
+//
+// Bitmaps and fonts are registered while they live, so that DeleteObject can refuse a handle
+// that is unknown or already deleted and a window never draws a deleted bitmap. Objects that
+// nobody deletes live until the process ends, as Win32's do; the registry is never destroyed,
+// so they stay reachable to the end.
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <unordered_set>
+#include <utility>
+
+#include <QtCore/QBuffer>
+#include <QtCore/QByteArray>
+#include <QtCore/QFile>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QImageReader>
+#include <QtGui/QPainter>
+#include <QtWidgets/QWidget>
+
+#include "platform/internal.h"
+#include "platform/qtbridge.h"
+
+namespace platform {
+namespace {
+
+std::unordered_set<const GdiObject*>& GdiRegistry() {
+  static auto* registry = new std::unordered_set<const GdiObject*>;
+  return *registry;
+}
+
+std::unordered_set<const DeviceContext*>& DcRegistry() {
+  static auto* registry = new std::unordered_set<const DeviceContext*>;
+  return *registry;
+}
+
+// The bits per pixel that a Windows bitmap file's header gives.
+int BmpBitsPerPixel(const QByteArray& bytes) {
+  if (bytes.size() < 30) return 0;
+  auto byteAt = [&bytes](int i) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[i])); };
+  const unsigned headerSize = byteAt(14) | (byteAt(15) << 8) | (byteAt(16) << 16) | (byteAt(17) << 24);
+  const int at = headerSize == 12 ? 24 : 28;  // BITMAPCOREHEADER or a later header
+  return static_cast<int>(byteAt(at) | (byteAt(at + 1) << 8));
+}
+
+HBITMAP BitmapFromBmpBytes(const QByteArray& bytes) {
+  if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') return nullptr;
+  QImage image;
+  if (!image.loadFromData(bytes, "BMP") || image.isNull()) return nullptr;
+  return NewBitmap(std::move(image), BmpBitsPerPixel(bytes));
+}
+
+std::unique_ptr<Icon> IconFromIcoBytes(const QByteArray& bytes) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  if (!buffer.open(QIODevice::ReadOnly)) return nullptr;
+  QImageReader reader(&buffer, "ico");
+  auto icon = std::make_unique<Icon>();
+  const int count = std::max(reader.imageCount(), 1);
+  for (int i = 0; i < count; ++i) {
+    if (i > 0 && !reader.jumpToImage(i)) break;
+    QImage image = reader.read();
+    if (!image.isNull()) icon->images.push_back(image.convertToFormat(QImage::Format_ARGB32));
+  }
+  if (icon->images.empty()) return nullptr;
+  std::stable_sort(icon->images.begin(), icon->images.end(),
+                   [](const QImage& a, const QImage& b) { return a.width() > b.width(); });
+  return icon;
+}
+
+QByteArray ReadModuleFile(const ResourceModule* module, const QString& relative) {
+  if (module == nullptr || module->qtPrefix == nullptr) return {};
+  QFile file(QString::fromUtf8(module->qtPrefix) + QLatin1Char('/') + relative);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+// A file by its path on disk. Qt's own file class would take a path beginning with ':' as
+// one of the program's embedded resources, which a Win32 file path never names.
+QByteArray ReadDiskFile(LPCSTR path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+}  // namespace
+
+GdiObject::GdiObject() { GdiRegistry().insert(this); }
+GdiObject::~GdiObject() { GdiRegistry().erase(this); }
+
+bool IsLiveGdiObject(const GdiObject* object) {
+  return object != nullptr && GdiRegistry().count(object) != 0;
+}
+bool IsLiveBitmap(HBITMAP bitmap) { return IsLiveGdiObject(bitmap); }
+bool IsLiveFont(HFONT font) { return IsLiveGdiObject(font); }
+
+HBITMAP NewBitmap(QImage image, int bitsPerPixel) {
+  auto* bitmap = new Bitmap;
+  bitmap->image = std::move(image);
+  bitmap->bitsPerPixel = bitsPerPixel;
+  return bitmap;
+}
+
+QImage Icon::ImageOfSize(int size) const {
+  if (images.empty()) return {};
+  // The smallest image at least `size` wide, else the largest there is.
+  const QImage* best = &images.front();
+  for (const QImage& image : images) {
+    if (image.width() >= size) best = &image;
+  }
+  if (best->width() == size && best->height() == size) return *best;
+  return best->scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QFont QtFontOf(const Font& font) {
+  QFont qfont(QString::fromUtf8(font.face.c_str()));
+  switch (font.pitchAndFamily & 0xF0) {
+    case FF_ROMAN: qfont.setStyleHint(QFont::Serif); break;
+    case FF_SWISS: qfont.setStyleHint(QFont::SansSerif); break;
+    case FF_MODERN: qfont.setStyleHint(QFont::TypeWriter); break;
+    case FF_SCRIPT: qfont.setStyleHint(QFont::Cursive); break;
+    case FF_DECORATIVE: qfont.setStyleHint(QFont::Decorative); break;
+    default: break;
+  }
+  if (font.height < 0) {
+    qfont.setPixelSize(-font.height);  // the characters' own height
+  } else if (font.height > 0) {
+    // A positive height is the whole cell, ascent and descent together.
+    QFont probe = qfont;
+    probe.setPixelSize(font.height);
+    const int cell = std::max(1, QFontMetrics(probe).ascent() + QFontMetrics(probe).descent());
+    qfont.setPixelSize(std::max(1, font.height * font.height / cell));
+  }
+  if (font.weight > 0) qfont.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
+  qfont.setItalic(font.italic);
+  qfont.setUnderline(font.underline);
+  qfont.setStrikeOut(font.strikeOut);
+  return qfont;
+}
+
+HBITMAP LoadModuleBitmap(const ResourceModule* module, int id) {
+  if (id < 0) return nullptr;
+  return BitmapFromBmpBytes(ReadModuleFile(module, QStringLiteral("bitmap/%1.bmp").arg(id)));
+}
+
+HICON LoadModuleIcon(const ResourceModule* module, int id) {
+  if (id < 0 || module == nullptr) return nullptr;
+  // One shared object per icon resource, as LoadIcon gives.
+  static auto* cache = new std::map<std::pair<const ResourceModule*, int>, std::unique_ptr<Icon>>;
+  auto found = cache->find({module, id});
+  if (found != cache->end()) return found->second.get();
+  auto icon = IconFromIcoBytes(ReadModuleFile(module, QStringLiteral("icon/%1.ico").arg(id)));
+  if (!icon) return nullptr;
+  return cache->emplace(std::make_pair(module, id), std::move(icon)).first->second.get();
+}
+
+QImage ImageFromBitmap(HBITMAP hBitmap) {
+  if (!IsLiveBitmap(hBitmap)) return {};
+  return hBitmap->image;
+}
+
+QImage ImageFromIcon(HICON hIcon, int size) {
+  if (hIcon == nullptr) return {};
+  return hIcon->ImageOfSize(size);
+}
+
+QPainter* PainterFromDC(HDC hDC) {
+  if (hDC == nullptr || DcRegistry().count(hDC) == 0) return nullptr;
+  return hDC->painter;
+}
+
+int LiveGdiObjectCount() { return static_cast<int>(GdiRegistry().size()); }
+
+}  // namespace platform
+
+using platform::Bitmap;
+using platform::DeviceContext;
+using platform::Font;
+
+HBITMAP LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName) {
+  if (hInstance == nullptr) return nullptr;
+  return platform::LoadModuleBitmap(hInstance->resources, platform::ResourceNumber(lpBitmapName));
+}
+
+HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
+  if (hInstance == nullptr) return nullptr;
+  return platform::LoadModuleIcon(hInstance->resources, platform::ResourceNumber(lpIconName));
+}
+
+HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad) {
+  if (name == nullptr) return nullptr;
+  if (type == IMAGE_BITMAP) {
+    HBITMAP bitmap = nullptr;
+    if ((fuLoad & LR_LOADFROMFILE) != 0) {
+      bitmap = platform::BitmapFromBmpBytes(platform::ReadDiskFile(name));
+    } else {
+      bitmap = LoadBitmapA(hInst, name);
+    }
+    // A requested size stretches the picture to it, as Win32 does; 0 keeps the file's own.
+    if (bitmap != nullptr && (cx > 0 || cy > 0)) {
+      const int width = cx > 0 ? cx : bitmap->image.width();
+      const int height = cy > 0 ? cy : bitmap->image.height();
+      bitmap->image = bitmap->image.scaled(width, height, Qt::IgnoreAspectRatio,
+                                           Qt::SmoothTransformation);
+    }
+    return bitmap;
+  }
+  if (type == IMAGE_ICON && (fuLoad & LR_LOADFROMFILE) == 0) return LoadIconA(hInst, name);
+  return nullptr;
+}
+
+HFONT CreateFontA(int cHeight, int cWidth, int, int, int cWeight, DWORD bItalic,
+                  DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD, DWORD, DWORD,
+                  DWORD iPitchAndFamily, LPCSTR pszFaceName) {
+  auto* font = new Font;
+  font->height = cHeight;
+  font->width = cWidth;
+  font->weight = cWeight;
+  font->italic = bItalic != 0;
+  font->underline = bUnderline != 0;
+  font->strikeOut = bStrikeOut != 0;
+  font->charset = iCharSet;
+  font->pitchAndFamily = iPitchAndFamily;
+  font->face = pszFaceName != nullptr ? pszFaceName : "";
+  return font;
+}
+
+BOOL DeleteObject(HGDIOBJ hObject) {
+  if (!platform::IsLiveGdiObject(hObject)) return FALSE;
+  delete hObject;
+  return TRUE;
+}
+
+BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon) {
+  QPainter* painter = platform::PainterFromDC(hDC);
+  if (painter == nullptr || hIcon == nullptr) return FALSE;
+  const int cx = GetSystemMetrics(SM_CXICON);
+  const int cy = GetSystemMetrics(SM_CYICON);
+  painter->drawImage(QRect(x, y, cx, cy), hIcon->ImageOfSize(std::max(cx, cy)));
+  return TRUE;
+}
+
+int GetSystemMetrics(int nIndex) {
+  switch (nIndex) {
+    case SM_CXICON:
+    case SM_CYICON:
+      return 32;
+    default:
+      return 0;
+  }
+}
+
+// --- MFC wrappers -------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CGdiObject, CObject)
+
+CGdiObject::~CGdiObject() { DeleteObject(); }
+
+BOOL CGdiObject::DeleteObject() {
+  if (m_hObject == nullptr) return FALSE;
+  const BOOL deleted = ::DeleteObject(m_hObject);
+  m_hObject = nullptr;
+  return deleted;
+}
+
+IMPLEMENT_DYNAMIC(CFont, CGdiObject)
+
+CFont::operator HFONT() const { return static_cast<HFONT>(m_hObject); }
+
+BOOL CFont::CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight,
+                       BYTE bItalic, BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet,
+                       BYTE nOutPrecision, BYTE nClipPrecision, BYTE nQuality,
+                       BYTE nPitchAndFamily, LPCSTR lpszFacename) {
+  DeleteObject();
+  m_hObject = ::CreateFontA(nHeight, nWidth, nEscapement, nOrientation, nWeight, bItalic,
+                            bUnderline, cStrikeOut, nCharSet, nOutPrecision, nClipPrecision,
+                            nQuality, nPitchAndFamily, lpszFacename);
+  return m_hObject != nullptr ? TRUE : FALSE;
+}
+
+IMPLEMENT_DYNAMIC(CDC, CObject)
+
+BOOL CDC::DrawIcon(int x, int y, HICON hIcon) { return ::DrawIcon(m_hDC, x, y, hIcon); }
+
+IMPLEMENT_DYNAMIC(CPaintDC, CDC)
+
+CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd != nullptr ? pWnd->m_hWnd : nullptr) {
+  platform::Window* window = m_hWnd;
+  if (!platform::IsLiveWindow(window) || window->widget == nullptr) return;
+  auto* dc = new DeviceContext;
+  dc->window = window;
+  if (window->paintDC != nullptr) {
+    dc->painter = window->paintDC->painter;  // a second one within the same paint
+  } else if (window->paintEvent != nullptr) {
+    dc->ownPainter = std::make_unique<QPainter>(window->widget);
+    dc->painter = dc->ownPainter.get();
+    window->paintDC = dc;
+  } else {
+    // Painting asked for outside a paint event (a WM_PAINT sent by code) reaches no screen.
+    dc->scratch = QImage(window->widget->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    dc->ownPainter = std::make_unique<QPainter>(&dc->scratch);
+    dc->painter = dc->ownPainter.get();
+  }
+  platform::DcRegistry().insert(dc);
+  m_hDC = dc;
+}
+
+CPaintDC::~CPaintDC() {
+  DeviceContext* dc = m_hDC;
+  if (dc == nullptr) return;
+  if (platform::IsLiveWindow(m_hWnd) && m_hWnd->paintDC == dc) m_hWnd->paintDC = nullptr;
+  platform::DcRegistry().erase(dc);
+  delete dc;
+  m_hDC = nullptr;
+}

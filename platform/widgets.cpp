@@ -1,0 +1,286 @@
+// The Qt widgets that stand for the window classes, and the dialog's keyboard interface.
+#include <QtGui/QCloseEvent>
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionButton>
+#include <QtWidgets/QStyleOptionFocusRect>
+#include <QtWidgets/QWidget>
+
+#include "platform/internal.h"
+#include "platform/qtbridge.h"
+
+namespace platform {
+namespace {
+
+// Every widget of the layer knows its window until the window is destroyed.
+class WindowWidget {
+ public:
+  explicit WindowWidget(Window* window) : window_(window) {}
+  virtual ~WindowWidget() = default;
+  WindowWidget(const WindowWidget&) = delete;
+  WindowWidget& operator=(const WindowWidget&) = delete;
+
+  Window* handle() const { return IsLiveWindow(window_) ? window_ : nullptr; }
+  void Forget() { window_ = nullptr; }
+
+ private:
+  Window* window_;
+};
+
+bool IsPushButton(const Window* window) {
+  const DWORD type = window->style & BS_TYPEMASK;
+  return window->kind == Window::Kind::Button && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
+}
+
+// Enter, Esc, F1 and Alt+Space, as the dialog manager handles them before the focused control:
+// Enter sends the focused push button's command, or the default command (IDOK unless the
+// template names a default button); Esc sends IDCANCEL; F1 the help command ID_HELP;
+// Alt+Space opens the system menu.
+// Returns whether the key was used.
+bool HandleDialogKey(Window* dialog, QKeyEvent* event) {
+  dialog->keyboardCues = true;
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      if (modifiers != Qt::NoModifier) return false;
+      Window* focused = HandleFromWidget(QApplication::focusWidget());
+      if (focused != nullptr && focused->kind == Window::Kind::Edit &&
+          (focused->style & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN)) {
+        return false;
+      }
+      if (event->isAutoRepeat()) return true;
+      Window* control = nullptr;
+      int id = dialog->defaultId;
+      if (focused != nullptr && focused->parent == dialog && IsPushButton(focused)) {
+        control = focused;
+        id = focused->id;
+      } else {
+        control = GetDlgItem(dialog, id);
+      }
+      if (control != nullptr && !control->widget->isEnabled()) return true;
+      SendCommand(dialog, id, control);
+      return true;
+    }
+    case Qt::Key_Escape: {
+      if (modifiers != Qt::NoModifier) return false;
+      if (event->isAutoRepeat()) return true;
+      Window* cancel = GetDlgItem(dialog, IDCANCEL);
+      if (cancel != nullptr && !cancel->widget->isEnabled()) return true;
+      SendCommand(dialog, IDCANCEL, cancel);
+      return true;
+    }
+    case Qt::Key_F1:
+      // A help request reaches the application as its help command.
+      if (modifiers != Qt::NoModifier || event->isAutoRepeat()) return false;
+      SendCommand(dialog, static_cast<int>(ID_HELP), nullptr);
+      return true;
+    case Qt::Key_Space:
+      if (modifiers != Qt::AltModifier) return false;
+      OpenSystemMenu(dialog, dialog->widget->mapToGlobal(QPoint(0, 0)));
+      return true;
+    default:
+      return false;
+  }
+}
+
+class DialogWidget final : public QWidget, public WindowWidget {
+ public:
+  DialogWidget(Window* window, QWidget* owner, Qt::WindowFlags flags)
+      : QWidget(owner, flags), WindowWidget(window) {
+    installEventFilter(this);
+  }
+
+  // Keys reach the dialog before the control that has the focus.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && handle() != nullptr) {
+      if (HandleDialogKey(handle(), static_cast<QKeyEvent*>(event))) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (handle() != nullptr) PaintFromEvent(handle(), event);
+  }
+
+  // The window manager's close button and Alt+F4 are the system menu's close command.
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    if (handle() != nullptr) Deliver(handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    if (handle() != nullptr) OpenSystemMenu(handle(), event->globalPos());
+  }
+
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::WindowStateChange) update();
+    QWidget::changeEvent(event);
+  }
+};
+
+class StaticWidget final : public QWidget, public WindowWidget {
+ public:
+  StaticWidget(Window* window, QWidget* parent) : QWidget(parent), WindowWidget(window) {
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (handle() != nullptr) PaintFromEvent(handle(), event);
+  }
+};
+
+class ButtonWidget final : public QAbstractButton, public WindowWidget {
+ public:
+  ButtonWidget(Window* window, QWidget* parent) : QAbstractButton(parent), WindowWidget(window) {
+    connect(this, &QAbstractButton::clicked, this, [this] {
+      Window* self = this->handle();
+      if (self != nullptr && self->parent != nullptr) SendCommand(self->parent, self->id, self);
+    });
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (handle() != nullptr) PaintFromEvent(handle(), event);
+  }
+
+  void focusInEvent(QFocusEvent* event) override {
+    Window* self = handle();
+    if (self != nullptr && self->parent != nullptr &&
+        (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)) {
+      self->parent->keyboardCues = true;
+    }
+    QAbstractButton::focusInEvent(event);
+  }
+};
+
+class LineEditWidget final : public QLineEdit, public WindowWidget {
+ public:
+  LineEditWidget(Window* window, QWidget* parent) : QLineEdit(parent), WindowWidget(window) {}
+};
+
+class TextEditWidget final : public QPlainTextEdit, public WindowWidget {
+ public:
+  TextEditWidget(Window* window, QWidget* parent) : QPlainTextEdit(parent), WindowWidget(window) {
+    setTabChangesFocus(true);
+  }
+};
+
+}  // namespace
+
+HWND HandleFromWidget(const QWidget* widget) {
+  const auto* known = dynamic_cast<const WindowWidget*>(widget);
+  return known != nullptr ? known->handle() : nullptr;
+}
+
+void ForgetWidgets(QWidget* widget) {
+  if (auto* known = dynamic_cast<WindowWidget*>(widget)) known->Forget();
+  for (QWidget* child : widget->findChildren<QWidget*>()) {
+    if (auto* known = dynamic_cast<WindowWidget*>(child)) known->Forget();
+  }
+}
+
+void PaintButton(QPainter& painter, const Window* window) {
+  auto* button = static_cast<QAbstractButton*>(window->widget);
+  const QRect rect = button->rect();
+  const bool focusShown =
+      button->hasFocus() && window->parent != nullptr && window->parent->keyboardCues;
+  if ((window->style & (BS_BITMAP | BS_ICON)) != 0) {
+    // A picture button shows its picture alone, centred as Windows centres it, one pixel
+    // further right and down while it is pressed.
+    QImage image;
+    if (window->imageType == IMAGE_BITMAP && IsLiveBitmap(window->bitmap)) {
+      image = window->bitmap->image;
+    } else if (window->imageType == IMAGE_ICON && window->icon != nullptr) {
+      image = window->icon->ImageOfSize(GetSystemMetrics(SM_CXICON));
+    }
+    if (!image.isNull()) {
+      QPoint at((rect.width() - image.width()) / 2, (rect.height() - image.height()) / 2);
+      if (button->isDown()) at += QPoint(1, 1);
+      painter.drawImage(at, image);
+    }
+    if (focusShown) {
+      QStyleOptionFocusRect option;
+      option.initFrom(button);
+      option.rect = rect.adjusted(3, 3, -3, -3);
+      button->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, button);
+    }
+    return;
+  }
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.text = window->text;
+  option.state |= button->isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
+  if (!focusShown) option.state &= ~QStyle::State_HasFocus;
+  if ((window->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON || button->hasFocus()) {
+    option.features |= QStyleOptionButton::DefaultButton;
+  }
+  button->style()->drawControl(QStyle::CE_PushButton, &option, &painter, button);
+}
+
+QWidget* CreateDialogWidget(Window* window, QWidget* owner) {
+  Qt::WindowFlags flags;
+  if ((window->style & WS_CAPTION) == WS_CAPTION) {
+    flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if ((window->style & WS_SYSMENU) != 0) {
+      flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    if ((window->style & WS_MINIMIZEBOX) != 0) flags |= Qt::WindowMinimizeButtonHint;
+    if ((window->style & WS_MAXIMIZEBOX) != 0) flags |= Qt::WindowMaximizeButtonHint;
+  } else {
+    // No caption: a borderless window, with a taskbar entry of its own unless it is owned.
+    flags = (owner != nullptr ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint;
+  }
+  auto* widget = new DialogWidget(window, owner, flags);
+  widget->setWindowTitle(window->text);
+  widget->setAutoFillBackground(true);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, QColor(240, 240, 240));  // Windows' dialog face
+  palette.setColor(QPalette::WindowText, Qt::black);
+  widget->setPalette(palette);
+  return widget;
+}
+
+QWidget* CreateControlWidget(Window* window, QWidget* parent) {
+  QWidget* widget = nullptr;
+  switch (window->kind) {
+    case Window::Kind::Button: {
+      auto* button = new ButtonWidget(window, parent);
+      button->setText(window->text);
+      button->setFocusPolicy((window->style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+      widget = button;
+      break;
+    }
+    case Window::Kind::Edit:
+      if ((window->style & ES_MULTILINE) != 0) {
+        auto* edit = new TextEditWidget(window, parent);
+        edit->setReadOnly((window->style & ES_READONLY) != 0);
+        edit->setPlainText(window->text);
+        widget = edit;
+      } else {
+        auto* edit = new LineEditWidget(window, parent);
+        edit->setReadOnly((window->style & ES_READONLY) != 0);
+        edit->setText(window->text);
+        widget = edit;
+      }
+      widget->setFocusPolicy((window->style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+      break;
+    case Window::Kind::Static:
+    case Window::Kind::Dialog:
+      widget = new StaticWidget(window, parent);
+      break;
+  }
+  // The dialog filters every control's keys first.
+  widget->installEventFilter(parent);
+  return widget;
+}
+
+}  // namespace platform

@@ -1,0 +1,761 @@
+// Windows and their messages: delivery, the window classes' own processing, the system menu,
+// and the CWnd, control and menu wrappers.
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+#include <QtGui/QIcon>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+#include <QtGui/QWindow>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QWidget>
+
+#include "platform/internal.h"
+#include "platform/qtbridge.h"
+
+namespace platform {
+namespace {
+
+std::unordered_set<const Window*>& WindowRegistry() {
+  static auto* registry = new std::unordered_set<const Window*>;
+  return *registry;
+}
+
+std::unordered_set<const Menu*>& MenuRegistry() {
+  static auto* registry = new std::unordered_set<const Menu*>;
+  return *registry;
+}
+
+MessageHook& Hook() {
+  static auto* hook = new MessageHook;
+  return *hook;
+}
+
+// The message that each WindowProc on the stack is handling, for CWnd::Default.
+struct CurrentMessage {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+std::vector<CurrentMessage>& MessageStack() {
+  static auto* stack = new std::vector<CurrentMessage>;
+  return *stack;
+}
+
+std::unique_ptr<Menu> NewMenu() {
+  auto menu = std::make_unique<Menu>();
+  MenuRegistry().insert(menu.get());
+  return menu;
+}
+
+struct MenuDeleter {
+  void operator()(Menu* menu) const {
+    MenuRegistry().erase(menu);
+    if (menu->wrapper) menu->wrapper->m_hMenu = nullptr;
+    delete menu;
+  }
+};
+
+void ReleaseMenu(std::unique_ptr<Menu>& menu) {
+  if (menu) MenuDeleter()(menu.release());
+}
+
+// The system menu Windows gives a window of this style: a window that can be neither sized
+// nor minimised nor maximised (a dialog) gets only Move and Close.
+std::unique_ptr<Menu> DefaultSystemMenu(DWORD style) {
+  auto menu = NewMenu();
+  const bool full = (style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) != 0;
+  if (full) menu->items.push_back({MF_STRING, SC_RESTORE, "还原(&R)"});
+  menu->items.push_back({MF_STRING, SC_MOVE, "移动(&M)"});
+  if (full) {
+    menu->items.push_back({MF_STRING, SC_SIZE, "大小(&S)"});
+    menu->items.push_back({MF_STRING, SC_MINIMIZE, "最小化(&N)"});
+    menu->items.push_back({MF_STRING, SC_MAXIMIZE, "最大化(&X)"});
+  }
+  menu->items.push_back({MF_SEPARATOR, 0, ""});
+  menu->items.push_back({MF_STRING, SC_CLOSE, "关闭(&C)\tAlt+F4"});
+  return menu;
+}
+
+// Whether the system command can be chosen in the window's present state, as Windows greys
+// its own items each time the menu opens; other items keep the state they were given.
+std::optional<bool> SystemItemEnabled(const Window* window, UINT_PTR id) {
+  const bool minimised = window->widget->isMinimized();
+  const bool maximised = window->widget->isMaximized();
+  switch (id) {
+    case SC_RESTORE: return minimised || maximised;
+    case SC_MOVE: return !maximised;
+    case SC_SIZE: return (window->style & WS_THICKFRAME) != 0 && !minimised && !maximised;
+    case SC_MINIMIZE: return (window->style & WS_MINIMIZEBOX) != 0 && !minimised;
+    case SC_MAXIMIZE: return (window->style & WS_MAXIMIZEBOX) != 0 && !maximised;
+    default: return std::nullopt;
+  }
+}
+
+void UpdateWindowIcon(Window* window) {
+  QIcon icon;
+  for (HICON source : {window->bigIcon, window->smallIcon}) {
+    if (source == nullptr) continue;
+    for (const QImage& image : source->images) icon.addPixmap(QPixmap::fromImage(image));
+  }
+  window->widget->setWindowIcon(icon);
+}
+
+bool IsTopLevel(const Window* window) { return window->parent == nullptr; }
+
+// --- Default painting of the control classes ----------------------------------------------
+
+void PaintStatic(QPainter& painter, const Window* window) {
+  const QWidget* widget = window->widget;
+  const QRect rect = widget->rect();
+  const DWORD type = window->style & SS_TYPEMASK;
+  switch (type) {
+    case SS_BITMAP: {
+      if (window->imageType != IMAGE_BITMAP || !IsLiveBitmap(window->bitmap)) break;
+      const QImage& image = window->bitmap->image;
+      QPoint at(0, 0);
+      if ((window->style & SS_CENTERIMAGE) != 0) {
+        at = QPoint((rect.width() - image.width()) / 2, (rect.height() - image.height()) / 2);
+      }
+      painter.drawImage(at, image);
+      break;
+    }
+    case SS_ICON: {
+      if (window->imageType != IMAGE_ICON || window->icon == nullptr) break;
+      const int size = GetSystemMetrics(SM_CXICON);
+      QPoint at(0, 0);
+      if ((window->style & SS_CENTERIMAGE) != 0) {
+        at = QPoint((rect.width() - size) / 2, (rect.height() - size) / 2);
+      }
+      painter.drawImage(QRect(at, QSize(size, size)), window->icon->ImageOfSize(size));
+      break;
+    }
+    case SS_BLACKFRAME:
+      painter.setPen(Qt::black);
+      painter.drawRect(rect.adjusted(0, 0, -1, -1));
+      break;
+    default: {
+      painter.fillRect(rect, widget->palette().window());
+      int flags = Qt::AlignTop;
+      if (type == SS_CENTER) {
+        flags |= Qt::AlignHCenter | Qt::TextWordWrap;
+      } else if (type == SS_RIGHT) {
+        flags |= Qt::AlignRight | Qt::TextWordWrap;
+      } else if (type == SS_LEFTNOWORDWRAP) {
+        flags |= Qt::AlignLeft;
+      } else {
+        flags |= Qt::AlignLeft | Qt::TextWordWrap;
+      }
+      if ((window->style & SS_CENTERIMAGE) != 0) flags = (flags & ~Qt::AlignTop) | Qt::AlignVCenter;
+      if ((window->style & SS_NOPREFIX) == 0) flags |= Qt::TextHideMnemonic;
+      painter.setFont(widget->font());
+      painter.setPen(widget->palette().color(QPalette::WindowText));
+      painter.drawText(rect, flags, window->text);
+      break;
+    }
+  }
+  if ((window->style & WS_BORDER) != 0) {
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+  }
+}
+
+}  // namespace
+
+void PaintButton(QPainter& painter, const Window* window);  // widgets.cpp
+
+bool IsLiveWindow(const Window* window) {
+  return window != nullptr && WindowRegistry().count(window) != 0;
+}
+
+bool IsLiveMenu(const Menu* menu) { return menu != nullptr && MenuRegistry().count(menu) != 0; }
+
+Window* NewWindow() {
+  auto* window = new Window;
+  WindowRegistry().insert(window);
+  return window;
+}
+
+namespace {
+
+void DestroyRecursive(Window* window) {
+  for (Window* child : std::vector<Window*>(window->children)) DestroyRecursive(child);
+  if (window->attached != nullptr) {
+    window->attached->m_hWnd = nullptr;
+    CWinApp* app = AfxGetApp();
+    if (app != nullptr && app->m_pMainWnd == window->attached) app->m_pMainWnd = nullptr;
+    window->attached = nullptr;
+  }
+  if (window->wrapper) {
+    window->wrapper->m_hWnd = nullptr;
+    window->wrapper.reset();
+  }
+  DeleteObject(window->templateBitmap);
+  DeleteObject(window->dialogFont);
+  ReleaseMenu(window->systemMenu);
+  WindowRegistry().erase(window);
+}
+
+void DeleteWindows(Window* window) {
+  for (Window* child : window->children) DeleteWindows(child);
+  delete window;
+}
+
+void SendDestroy(Window* window) {
+  Deliver(window, WM_DESTROY, 0, 0);
+  for (Window* child : std::vector<Window*>(window->children)) {
+    if (IsLiveWindow(child)) SendDestroy(child);
+  }
+}
+
+}  // namespace
+
+void ForgetWidgets(QWidget* widget);  // widgets.cpp
+
+void DestroyWindowTree(Window* window) {
+  if (!IsLiveWindow(window)) return;
+  SendDestroy(window);
+  if (!IsLiveWindow(window)) return;
+  QWidget* widget = window->widget;
+  DestroyRecursive(window);
+  if (window->parent != nullptr) {
+    auto& siblings = window->parent->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
+  }
+  if (widget != nullptr) {
+    ForgetWidgets(widget);
+    delete widget;
+  }
+  DeleteWindows(window);
+}
+
+LRESULT Deliver(Window* window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!IsLiveWindow(window)) return 0;
+  if (Hook()) Hook()({window, message, wParam, lParam});
+  if (!IsLiveWindow(window)) return 0;
+  if (window->attached != nullptr) return window->attached->WindowProc(message, wParam, lParam);
+  return ClassProc(window, message, wParam, lParam);
+}
+
+void SendCommand(Window* dialog, int id, Window* control) {
+  Deliver(dialog, WM_COMMAND, MAKEWPARAM(LOWORD(static_cast<std::uintptr_t>(id)), BN_CLICKED),
+          reinterpret_cast<LPARAM>(control));
+}
+
+void PaintFromEvent(Window* window, QPaintEvent* event) {
+  QPaintEvent* outer = window->paintEvent;
+  window->paintEvent = event;
+  Deliver(window, WM_PAINT, 0, 0);
+  if (IsLiveWindow(window)) {
+    window->paintEvent = outer;
+    if (outer == nullptr) window->paintDC = nullptr;
+  }
+}
+
+void OpenSystemMenu(Window* window, const QPoint& globalPos) {
+  if (!IsLiveWindow(window) || !IsTopLevel(window)) return;
+  if (!window->systemMenu) window->systemMenu = DefaultSystemMenu(window->style);
+  QMenu menu(window->widget);
+  for (const Menu::Item& item : window->systemMenu->items) {
+    if ((item.flags & MF_SEPARATOR) != 0) {
+      menu.addSeparator();
+      continue;
+    }
+    QAction* action = menu.addAction(QString::fromUtf8(item.text.c_str()));
+    action->setData(QVariant::fromValue(static_cast<qulonglong>(item.id)));
+    const std::optional<bool> state = SystemItemEnabled(window, item.id);
+    action->setEnabled(state ? *state : (item.flags & (MF_GRAYED | MF_DISABLED)) == 0);
+  }
+  QAction* chosen = menu.exec(globalPos);
+  if (chosen == nullptr || !IsLiveWindow(window)) return;
+  const auto id = static_cast<WPARAM>(chosen->data().toULongLong());
+  Deliver(window, WM_SYSCOMMAND, id,
+          MAKELPARAM(static_cast<WORD>(globalPos.x()), static_cast<WORD>(globalPos.y())));
+}
+
+LRESULT ClassProc(Window* window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!IsLiveWindow(window)) return 0;
+  QWidget* widget = window->widget;
+  switch (message) {
+    case WM_SETFONT: {
+      window->font = reinterpret_cast<HFONT>(wParam);
+      widget->setFont(IsLiveFont(window->font) ? QtFontOf(*window->font) : QFont());
+      if (LOWORD(static_cast<std::uintptr_t>(lParam)) != 0) widget->update();
+      return 0;
+    }
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(window->font);
+
+    case WM_SETICON: {
+      HICON* slot = wParam == ICON_BIG ? &window->bigIcon
+                    : wParam == ICON_SMALL ? &window->smallIcon
+                                           : nullptr;
+      if (slot == nullptr) return 0;
+      HICON previous = *slot;
+      *slot = reinterpret_cast<HICON>(lParam);
+      if (IsTopLevel(window)) UpdateWindowIcon(window);
+      return reinterpret_cast<LRESULT>(previous);
+    }
+    case WM_GETICON:
+      if (wParam == ICON_BIG) return reinterpret_cast<LRESULT>(window->bigIcon);
+      if (wParam == ICON_SMALL) return reinterpret_cast<LRESULT>(window->smallIcon);
+      return 0;
+
+    case WM_PAINT: {
+      QPainter* painter = window->paintDC != nullptr ? window->paintDC->painter : nullptr;
+      std::optional<QPainter> own;
+      if (painter == nullptr && window->paintEvent != nullptr) {
+        own.emplace(widget);
+        painter = &*own;
+      }
+      if (painter == nullptr) return 0;
+      if (window->kind == Window::Kind::Static) PaintStatic(*painter, window);
+      if (window->kind == Window::Kind::Button) PaintButton(*painter, window);
+      return 0;
+    }
+    case WM_ICONERASEBKGND: {
+      QPainter* painter = PainterFromDC(reinterpret_cast<HDC>(wParam));
+      if (painter == nullptr) return 0;
+      painter->fillRect(widget->rect(), widget->palette().window());
+      return 1;
+    }
+    case WM_QUERYDRAGICON:
+      return 0;  // no class icon: the platform's own drag cursor
+
+    case WM_SYSCOMMAND: {
+      if (!IsTopLevel(window)) return 0;
+      switch (wParam & 0xFFF0) {
+        case SC_CLOSE:
+          Deliver(window, WM_CLOSE, 0, 0);
+          break;
+        case SC_MINIMIZE:
+          widget->showMinimized();
+          break;
+        case SC_MAXIMIZE:
+          widget->showMaximized();
+          break;
+        case SC_RESTORE:
+          widget->showNormal();
+          break;
+        case SC_MOVE:
+          if (widget->windowHandle() != nullptr) widget->windowHandle()->startSystemMove();
+          break;
+        default:
+          break;
+      }
+      return 0;
+    }
+    case WM_CLOSE: {
+      // A dialog closes as its cancel button would, unless that button is disabled.
+      if (window->kind != Window::Kind::Dialog) return 0;
+      Window* cancel = GetDlgItem(window, IDCANCEL);
+      if (cancel == nullptr || cancel->widget->isEnabled()) SendCommand(window, IDCANCEL, cancel);
+      return 0;
+    }
+
+    case STM_SETIMAGE: {
+      if (window->kind != Window::Kind::Static) return 0;
+      const DWORD type = window->style & SS_TYPEMASK;
+      HGDIOBJ previous = nullptr;
+      QSize size;
+      if (wParam == IMAGE_BITMAP) {
+        auto* bitmap = reinterpret_cast<HBITMAP>(lParam);
+        if (type != SS_BITMAP || (bitmap != nullptr && !IsLiveBitmap(bitmap))) return 0;
+        previous = window->bitmap;
+        window->bitmap = bitmap;
+        if (bitmap != nullptr) size = bitmap->image.size();
+      } else if (wParam == IMAGE_ICON) {
+        if (type != SS_ICON) return 0;
+        auto* icon = reinterpret_cast<HICON>(lParam);
+        const LRESULT previousIcon = reinterpret_cast<LRESULT>(window->icon);
+        window->icon = icon;
+        if (icon != nullptr && (window->style & (SS_CENTERIMAGE | SS_REALSIZEIMAGE)) == 0) {
+          widget->resize(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+        }
+        widget->update();
+        return previousIcon;
+      } else {
+        return 0;
+      }
+      // The bitmap handed back is the caller's from now on, also the template's own.
+      if (previous != nullptr && previous == window->templateBitmap) window->templateBitmap = nullptr;
+      if (size.isValid() && (window->style & SS_CENTERIMAGE) == 0) widget->resize(size);
+      widget->update();
+      return reinterpret_cast<LRESULT>(previous);
+    }
+    case STM_GETIMAGE:
+      if (window->kind != Window::Kind::Static) return 0;
+      if (wParam == IMAGE_BITMAP && (window->style & SS_TYPEMASK) == SS_BITMAP) {
+        return reinterpret_cast<LRESULT>(window->bitmap);
+      }
+      if (wParam == IMAGE_ICON && (window->style & SS_TYPEMASK) == SS_ICON) {
+        return reinterpret_cast<LRESULT>(window->icon);
+      }
+      return 0;
+
+    case BM_SETIMAGE: {
+      if (window->kind != Window::Kind::Button) return 0;
+      if (wParam != IMAGE_BITMAP && wParam != IMAGE_ICON) return 0;
+      // One image slot, whatever type it held before.
+      const LRESULT previous = window->imageType == IMAGE_BITMAP
+                                   ? reinterpret_cast<LRESULT>(window->bitmap)
+                                   : reinterpret_cast<LRESULT>(window->icon);
+      window->imageType = static_cast<UINT>(wParam);
+      window->bitmap = wParam == IMAGE_BITMAP ? reinterpret_cast<HBITMAP>(lParam) : nullptr;
+      window->icon = wParam == IMAGE_ICON ? reinterpret_cast<HICON>(lParam) : nullptr;
+      widget->update();
+      return previous;
+    }
+    case BM_GETIMAGE:
+      if (window->kind != Window::Kind::Button || wParam != window->imageType) return 0;
+      return wParam == IMAGE_BITMAP ? reinterpret_cast<LRESULT>(window->bitmap)
+                                    : reinterpret_cast<LRESULT>(window->icon);
+
+    default:
+      return 0;
+  }
+}
+
+int MulDiv(int number, int numerator, int denominator) {
+  if (denominator == 0) return -1;
+  long long product = static_cast<long long>(number) * numerator;
+  long long divisor = denominator;
+  if (divisor < 0) {
+    divisor = -divisor;
+    product = -product;
+  }
+  // Halves round away from zero.
+  const long long result = product >= 0 ? (product + divisor / 2) / divisor
+                                        : (product - divisor / 2) / divisor;
+  if (result > 0x7FFFFFFF || result < -0x7FFFFFFF - 1) return -1;
+  return static_cast<int>(result);
+}
+
+int DialogUnitsToPixelsX(int units) { return MulDiv(units, kBaseUnitX, 4); }
+int DialogUnitsToPixelsY(int units) { return MulDiv(units, kBaseUnitY, 8); }
+
+QWidget* WidgetFromHandle(HWND hWnd) { return IsLiveWindow(hWnd) ? hWnd->widget : nullptr; }
+
+QImage RenderWindow(HWND hWnd) {
+  if (!IsLiveWindow(hWnd)) return {};
+  QWidget* widget = hWnd->widget;
+  QImage image(widget->size(), QImage::Format_RGB32);
+  image.fill(widget->palette().color(QPalette::Window));
+  // A minimised window shows itself alone, without its children, as Windows paints an icon.
+  const bool iconic = IsTopLevel(hWnd) && widget->isMinimized();
+  widget->render(&image, QPoint(), QRegion(),
+                 iconic ? QWidget::RenderFlags(QWidget::DrawWindowBackground)
+                        : QWidget::RenderFlags(QWidget::DrawWindowBackground |
+                                               QWidget::DrawChildren));
+  return image;
+}
+
+void SetMessageHook(MessageHook hook) { Hook() = std::move(hook); }
+
+}  // namespace platform
+
+using platform::Window;
+
+// --- Free functions -----------------------------------------------------------------------
+
+LRESULT SendMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return platform::Deliver(hWnd, message, wParam, lParam);
+}
+
+BOOL IsWindow(HWND hWnd) { return platform::IsLiveWindow(hWnd) ? TRUE : FALSE; }
+
+BOOL ShowWindow(HWND hWnd, int nCmdShow) {
+  if (!platform::IsLiveWindow(hWnd)) return FALSE;
+  QWidget* widget = hWnd->widget;
+  const BOOL wasVisible = widget->isHidden() ? FALSE : TRUE;
+  const bool topLevel = hWnd->parent == nullptr;
+  switch (nCmdShow) {
+    case SW_HIDE:
+      widget->hide();
+      break;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+      if (topLevel) {
+        widget->showNormal();
+      } else {
+        widget->show();
+      }
+      break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+      if (topLevel) {
+        widget->showMinimized();
+      } else {
+        widget->show();
+      }
+      break;
+    default:
+      widget->show();
+      break;
+  }
+  return wasVisible;
+}
+
+BOOL IsWindowVisible(HWND hWnd) {
+  return platform::IsLiveWindow(hWnd) && hWnd->widget->isVisible() ? TRUE : FALSE;
+}
+
+BOOL IsIconic(HWND hWnd) {
+  if (!platform::IsLiveWindow(hWnd) || hWnd->parent != nullptr) return FALSE;
+  return hWnd->widget->isMinimized() ? TRUE : FALSE;
+}
+
+BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
+  if (!platform::IsLiveWindow(hWnd) || lpRect == nullptr) return FALSE;
+  *lpRect = RECT{0, 0, hWnd->widget->width(), hWnd->widget->height()};
+  return TRUE;
+}
+
+HWND GetDlgItem(HWND hDlg, int nIDDlgItem) {
+  if (!platform::IsLiveWindow(hDlg)) return nullptr;
+  for (Window* child : hDlg->children) {
+    if (child->id == nIDDlgItem) return child;
+  }
+  return nullptr;
+}
+
+int GetDlgCtrlID(HWND hWnd) { return platform::IsLiveWindow(hWnd) ? hWnd->id : 0; }
+
+HMENU GetSystemMenu(HWND hWnd, BOOL bRevert) {
+  if (!platform::IsLiveWindow(hWnd) || hWnd->parent != nullptr) return nullptr;
+  if (bRevert) {
+    platform::ReleaseMenu(hWnd->systemMenu);
+    hWnd->systemMenu = platform::DefaultSystemMenu(hWnd->style);
+    return nullptr;
+  }
+  if (!hWnd->systemMenu) hWnd->systemMenu = platform::DefaultSystemMenu(hWnd->style);
+  return hWnd->systemMenu.get();
+}
+
+BOOL AppendMenuA(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem) {
+  if (!platform::IsLiveMenu(hMenu)) return FALSE;
+  if ((uFlags & MF_SEPARATOR) != 0) {
+    hMenu->items.push_back({uFlags, 0, ""});
+  } else {
+    hMenu->items.push_back({uFlags, uIDNewItem, lpNewItem != nullptr ? lpNewItem : ""});
+  }
+  return TRUE;
+}
+
+int GetMenuItemCount(HMENU hMenu) {
+  return platform::IsLiveMenu(hMenu) ? static_cast<int>(hMenu->items.size()) : -1;
+}
+
+namespace {
+
+const platform::Menu::Item* FindMenuItem(HMENU hMenu, UINT uId, UINT uFlags) {
+  if (!platform::IsLiveMenu(hMenu)) return nullptr;
+  if ((uFlags & MF_BYPOSITION) != 0) {
+    return uId < hMenu->items.size() ? &hMenu->items[uId] : nullptr;
+  }
+  for (const platform::Menu::Item& item : hMenu->items) {
+    if ((item.flags & MF_SEPARATOR) == 0 && item.id == uId) return &item;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+UINT GetMenuItemID(HMENU hMenu, int nPos) {
+  if (nPos < 0) return 0xFFFFFFFF;
+  const platform::Menu::Item* item = FindMenuItem(hMenu, static_cast<UINT>(nPos), MF_BYPOSITION);
+  if (item == nullptr) return 0xFFFFFFFF;
+  return static_cast<UINT>(item->id);
+}
+
+UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags) {
+  const platform::Menu::Item* item = FindMenuItem(hMenu, uId, uFlags);
+  return item != nullptr ? (item->flags & ~MF_BYPOSITION) : 0xFFFFFFFF;
+}
+
+int GetMenuStringA(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax, UINT flags) {
+  const platform::Menu::Item* item = FindMenuItem(hMenu, uIDItem, flags);
+  if (item == nullptr) return 0;
+  const int length = static_cast<int>(item->text.size());
+  if (lpString == nullptr || cchMax <= 0) return length;
+  const int copied = std::min(length, cchMax - 1);
+  std::memcpy(lpString, item->text.data(), static_cast<std::size_t>(copied));
+  lpString[copied] = '\0';
+  return copied;
+}
+
+// --- CWnd ---------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
+
+BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
+END_MESSAGE_MAP()
+
+CWnd::~CWnd() {
+  CWinApp* app = AfxGetApp();
+  if (app != nullptr && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
+  if (platform::IsLiveWindow(m_hWnd) && m_hWnd->attached == this) DestroyWindow();
+}
+
+CWnd* CWnd::FromHandle(HWND hWnd) {
+  if (!platform::IsLiveWindow(hWnd)) return nullptr;
+  if (hWnd->attached != nullptr) return hWnd->attached;
+  if (!hWnd->wrapper) {
+    hWnd->wrapper = std::make_unique<CWnd>();
+    hWnd->wrapper->m_hWnd = hWnd;
+  }
+  return hWnd->wrapper.get();
+}
+
+BOOL CWnd::SubclassWindow(HWND hWnd) {
+  if (m_hWnd != nullptr || !platform::IsLiveWindow(hWnd) || hWnd->attached != nullptr) {
+    return FALSE;
+  }
+  hWnd->attached = this;
+  m_hWnd = hWnd;
+  return TRUE;
+}
+
+HWND CWnd::UnsubclassWindow() {
+  HWND hWnd = m_hWnd;
+  if (platform::IsLiveWindow(hWnd) && hWnd->attached == this) hWnd->attached = nullptr;
+  m_hWnd = nullptr;
+  return hWnd;
+}
+
+BOOL CWnd::DestroyWindow() {
+  if (!platform::IsLiveWindow(m_hWnd)) return FALSE;
+  platform::DestroyWindowTree(m_hWnd);
+  m_hWnd = nullptr;
+  return TRUE;
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  return ::SendMessageA(m_hWnd, message, wParam, lParam);
+}
+
+BOOL CWnd::ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }
+BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
+BOOL CWnd::IsIconic() const { return ::IsIconic(m_hWnd); }
+
+void CWnd::GetClientRect(LPRECT lpRect) const {
+  if (lpRect != nullptr && !::GetClientRect(m_hWnd, lpRect)) *lpRect = RECT{0, 0, 0, 0};
+}
+
+CWnd* CWnd::GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
+int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
+
+CMenu* CWnd::GetSystemMenu(BOOL bRevert) const {
+  return CMenu::FromHandle(::GetSystemMenu(m_hWnd, bRevert));
+}
+
+void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {
+  const HFONT font = pFont != nullptr ? static_cast<HFONT>(*pFont) : nullptr;
+  SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), bRedraw);
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  auto& stack = platform::MessageStack();
+  stack.push_back({message, wParam, lParam});
+  LRESULT result = 0;
+  if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
+  stack.pop_back();
+  return result;
+}
+
+LRESULT CWnd::Default() {
+  const auto& stack = platform::MessageStack();
+  if (stack.empty()) return 0;
+  const platform::CurrentMessage current = stack.back();
+  return DefWindowProc(current.message, current.wParam, current.lParam);
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return platform::ClassProc(m_hWnd, message, wParam, lParam);
+}
+
+BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (message == WM_COMMAND) {
+    if (!OnCommand(wParam, lParam)) return FALSE;
+    *pResult = 0;
+    return TRUE;
+  }
+  const platform::MessageMapEntry* entry =
+      platform::FindMessageEntry(GetMessageMap(), message, 0, 0);
+  if (entry == nullptr) return FALSE;
+  *pResult = entry->thunk(this, wParam, lParam);
+  return TRUE;
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
+  return OnCmdMsg(LOWORD(wParam), static_cast<int>(HIWORD(wParam)));
+}
+
+void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
+void CWnd::OnPaint() { Default(); }
+HCURSOR CWnd::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
+
+// --- Controls -----------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CStatic, CWnd)
+
+HBITMAP CStatic::SetBitmap(HBITMAP hBitmap) {
+  return reinterpret_cast<HBITMAP>(
+      SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(hBitmap)));
+}
+
+HBITMAP CStatic::GetBitmap() const {
+  return reinterpret_cast<HBITMAP>(::SendMessageA(m_hWnd, STM_GETIMAGE, IMAGE_BITMAP, 0));
+}
+
+IMPLEMENT_DYNAMIC(CButton, CWnd)
+
+HBITMAP CButton::SetBitmap(HBITMAP hBitmap) {
+  return reinterpret_cast<HBITMAP>(
+      SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(hBitmap)));
+}
+
+HBITMAP CButton::GetBitmap() const {
+  return reinterpret_cast<HBITMAP>(::SendMessageA(m_hWnd, BM_GETIMAGE, IMAGE_BITMAP, 0));
+}
+
+IMPLEMENT_DYNAMIC(CEdit, CWnd)
+
+// --- Menus --------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CMenu, CObject)
+
+CMenu* CMenu::FromHandle(HMENU hMenu) {
+  if (!platform::IsLiveMenu(hMenu)) return nullptr;
+  if (!hMenu->wrapper) {
+    hMenu->wrapper = std::make_unique<CMenu>();
+    hMenu->wrapper->m_hMenu = hMenu;
+  }
+  return hMenu->wrapper.get();
+}
+
+BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCSTR lpszNewItem) {
+  return ::AppendMenuA(m_hMenu, nFlags, nIDNewItem, lpszNewItem);
+}
+
+UINT CMenu::GetMenuItemCount() const {
+  return static_cast<UINT>(::GetMenuItemCount(m_hMenu));
+}
+
+UINT CMenu::GetMenuItemID(int nPos) const { return ::GetMenuItemID(m_hMenu, nPos); }
+
+UINT CMenu::GetMenuState(UINT nID, UINT nFlags) const {
+  return ::GetMenuState(m_hMenu, nID, nFlags);
+}
+
+int CMenu::GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const {
+  const int length = ::GetMenuStringA(m_hMenu, nIDItem, nullptr, 0, nFlags);
+  LPSTR buffer = rString.GetBuffer(length + 1);
+  const int copied = ::GetMenuStringA(m_hMenu, nIDItem, buffer, length + 1, nFlags);
+  rString.ReleaseBuffer(copied);
+  return copied;
+}
