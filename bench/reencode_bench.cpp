@@ -15,6 +15,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine.h"
+#include "jpeg_guards.h"
 
 namespace {
 
@@ -62,17 +63,13 @@ PhotoFolder& Folder() {
   return folder;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // The floor: decode `source` into one buffer and encode that buffer into `target` at quality 40.
 void DecodeAndEncode(const char* source, const char* target) {
   jpeg_error_mgr errors{};
   jpeg_decompress_struct in{};
   in.err = jpeg_std_error(&errors);
   jpeg_create_decompress(&in);
-  const std::unique_ptr<std::FILE, FileCloser> input(std::fopen(source, "rb"));
+  const FilePtr input(std::fopen(source, "rb"));
   jpeg_stdio_src(&in, input.get());
   jpeg_read_header(&in, TRUE);
   in.out_color_space = JCS_RGB;
@@ -88,7 +85,7 @@ void DecodeAndEncode(const char* source, const char* target) {
   jpeg_compress_struct out{};
   out.err = jpeg_std_error(&errors);
   jpeg_create_compress(&out);
-  const std::unique_ptr<std::FILE, FileCloser> output(std::fopen(target, "wb"));
+  const FilePtr output(std::fopen(target, "wb"));
   jpeg_stdio_dest(&out, output.get());
   out.image_width = in.output_width;
   out.image_height = in.output_height;
