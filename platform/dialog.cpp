@@ -196,7 +196,6 @@ int CDialog::DoModal() {
       if (Window* first = platform::FirstTabStop(window)) first->widget->setFocus(Qt::OtherFocusReason);
     }
     widget->show();
-    widget->raise();
     widget->activateWindow();
     if (!run.ended) run.loop.exec();
   }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -25,8 +26,10 @@
 namespace platform {
 namespace {
 
-std::unordered_set<const GdiObject*>& GdiRegistry() {
-  static auto* registry = new std::unordered_set<const GdiObject*>;
+// Live objects by the address their handles carry; every kind has GdiObject as its only
+// base, so that address is the object's own.
+std::unordered_map<const void*, GdiObject*>& GdiRegistry() {
+  static auto* registry = new std::unordered_map<const void*, GdiObject*>;
   return *registry;
 }
 
@@ -87,12 +90,15 @@ QByteArray ReadDiskFile(LPCSTR path) {
 
 }  // namespace
 
-GdiObject::GdiObject() { GdiRegistry().insert(this); }
+GdiObject::GdiObject() { GdiRegistry().emplace(this, this); }
 GdiObject::~GdiObject() { GdiRegistry().erase(this); }
 
-bool IsLiveGdiObject(const GdiObject* object) {
-  return object != nullptr && GdiRegistry().count(object) != 0;
+GdiObject* GdiObjectOf(const void* object) {
+  const auto found = GdiRegistry().find(object);
+  return found != GdiRegistry().end() ? found->second : nullptr;
 }
+
+bool IsLiveGdiObject(const void* object) { return object != nullptr && GdiObjectOf(object) != nullptr; }
 bool IsLiveBitmap(HBITMAP bitmap) { return IsLiveGdiObject(bitmap); }
 bool IsLiveFont(HFONT font) { return IsLiveGdiObject(font); }
 
@@ -228,8 +234,9 @@ HFONT CreateFontA(int cHeight, int cWidth, int, int, int cWeight, DWORD bItalic,
 }
 
 BOOL DeleteObject(HGDIOBJ hObject) {
-  if (!platform::IsLiveGdiObject(hObject)) return FALSE;
-  delete hObject;
+  platform::GdiObject* object = platform::GdiObjectOf(hObject);
+  if (object == nullptr) return FALSE;
+  delete object;
   return TRUE;
 }
 

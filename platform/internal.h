@@ -47,7 +47,9 @@ struct Font final : GdiObject {
   std::string face;
 };
 
-bool IsLiveGdiObject(const GdiObject* object);
+// Whether the handle names a bitmap or font that has not been deleted.
+bool IsLiveGdiObject(const void* object);
+GdiObject* GdiObjectOf(const void* object);  // null unless live
 bool IsLiveBitmap(HBITMAP bitmap);
 bool IsLiveFont(HFONT font);
 QFont QtFontOf(const Font& font);
