@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,35 @@ TEST_F(ReencodeTest, QualityIsTruncated) {
   for (const Bytes& dqt : Payloads(segments, 0xDB))
     for (std::size_t at = 0; at + 65 <= dqt.size(); at += 65) firstEntries.push_back(dqt[at + 1]);
   EXPECT_EQ(firstEntries, (std::vector<int>{20, 21}));
+}
+
+// Qualities outside 1 to 100 are never passed; they are held to libjpeg's range, and a NaN,
+// which names no quality, leaves the photo alone.
+TEST_F(ReencodeTest, QualityOutsideRange) {
+  const struct {
+    float given;
+    int used;
+  } cases[] = {{0.5f, 1}, {-7.0f, 1}, {1000.0f, 100}, {1e30f, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    // Below about 24 the tables need 16-bit entries and libjpeg writes an extended frame, as
+    // it does for any quality when baseline tables are not forced; only the tables are compared.
+    EXPECT_EQ(Payloads(WalkJpeg(Reencode(MakeJpeg({}), c.given)), 0xDB),
+              ReferenceTables(false, c.used).dqt);
+  }
+  const Bytes source = MakeJpeg({});
+  EXPECT_EQ(Reencode(source, std::numeric_limits<float>::quiet_NaN()), source);
+}
+
+// libjpeg decodes a file cut inside its scan, warning about the missing rest; the picture it
+// gives is saved like any other.
+TEST_F(ReencodeTest, FileCutInsideScanIsSaved) {
+  SourceSpec spec;
+  spec.width = 128;
+  spec.height = 128;
+  const Bytes whole = MakeJpeg(spec);
+  const Bytes cut(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(whole.size() / 4));
+  ExpectSavedForm(Reencode(cut), 128, 128, false, 96, 96);
 }
 
 // ---------------------------------------------------------------------------------------------
