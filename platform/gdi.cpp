@@ -5,8 +5,7 @@
 // nobody deletes live until the process ends, as Win32's do; the registry is never destroyed,
 // so they stay reachable to the end.
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -82,10 +81,16 @@ QByteArray ReadModuleFile(const ResourceModule* module, const QString& relative)
 // A file by its path on disk. Qt's own file class would take a path beginning with ':' as
 // one of the program's embedded resources, which a Win32 file path never names.
 QByteArray ReadDiskFile(LPCSTR path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
+  if (!file) return {};
+  QByteArray bytes;
+  char chunk[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+    bytes.append(chunk, static_cast<qsizetype>(got));
+  }
+  if (std::ferror(file.get()) != 0) return {};  // a folder, or a read that failed
+  return bytes;
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ constexpr DWORD kChildVisible = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kPictureButton = kChildVisible | WS_TABSTOP | BS_PUSHBUTTON | BS_BITMAP;
 
 const platform::DialogItemTemplate kMainItems[] = {
-    {kOpen, "button", "打开", 0, 60, 10, 30, 15, kPictureButton, 0},
-    {kSave, "button", "保存", 0, 60, 30, 30, 15, kPictureButton, 0},
-    {kExit, "button", "退出", 0, 60, 50, 30, 15, kPictureButton, 0},
+    {kOpen, "button", "打开", 0, 50, 10, 30, 15, kPictureButton, 0},
+    {kSave, "button", "保存", 0, 50, 30, 30, 15, kPictureButton, 0},
+    {kExit, "button", "退出", 0, 50, 50, 30, 15, kPictureButton, 0},
     {kScreen, "static", "", kScreenBitmap, 0, 0, 40, 30, kChildVisible | SS_BITMAP,
      WS_EX_TRANSPARENT},
     {kLabel, "static", "检查结果：", 0, 5, 60, 40, 10, WS_CHILD | WS_BORDER | SS_LEFTNOWORDWRAP, 0},
