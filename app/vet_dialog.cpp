@@ -94,8 +94,11 @@ BOOL CVetDlg::OnInitDialog() {
   m_btnSave.SetBitmap(m_hbmSave);
   m_btnExit.SetBitmap(m_hbmExit);
   // From here on the screen shows the dialog's own start bitmap, the one the commands show
-  // again later.
-  m_stcScreen.SetBitmap(m_hbmStart);
+  // again later. The copy that the template gave the control comes back to us: let it go.
+  HBITMAP hTemplateScreen = m_stcScreen.SetBitmap(m_hbmStart);
+  if (hTemplateScreen != nullptr && hTemplateScreen != m_hbmStart) {
+    ::DeleteObject(reinterpret_cast<HGDIOBJ>(hTemplateScreen));
+  }
 
   // TRUE: the dialog manager focuses the first control that takes the focus, the open button.
   return TRUE;

@@ -45,8 +45,8 @@ QWidget* Control(const CWnd& dlg, int id) {
 
 void PressKey(const CWnd& dlg, Qt::Key key) {
   QWidget* window = Widget(dlg);
-  QWidget* focus = QApplication::focusWidget();
-  QTest::keyClick(focus != nullptr && focus->window() == window ? focus : window, key);
+  QWidget* focus = window->focusWidget();
+  QTest::keyClick(focus != nullptr ? focus : window, key);
 }
 
 std::vector<HWND> OtherTopLevelWindows(HWND except) {

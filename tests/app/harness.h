@@ -33,7 +33,8 @@ void Settle();
 QWidget* Widget(const CWnd& wnd);
 QWidget* Control(const CWnd& dlg, int id);
 
-// Presses and releases `key` on the focused widget of dlg's window, or on the window itself.
+// Presses and releases `key` on the widget that has the focus within dlg's window, or on the
+// window itself.
 void PressKey(const CWnd& dlg, Qt::Key key);
 
 // The visible top-level dialogs other than `except`.

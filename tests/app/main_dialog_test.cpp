@@ -117,7 +117,7 @@ TEST(MainDialogStart, ShowsTheStartScreenWithOpenAndExitAndFocusOnOpen) {
     EXPECT_EQ(reinterpret_cast<HBITMAP>(dlg.m_btnSave.SendMessage(BM_GETIMAGE, IMAGE_BITMAP, 0)),
               dlg.m_hbmSave);
 
-    EXPECT_EQ(QApplication::focusWidget(), apptest::Widget(dlg.m_btnOpen));
+    EXPECT_EQ(apptest::Widget(dlg)->focusWidget(), apptest::Widget(dlg.m_btnOpen));
     EXPECT_EQ(reinterpret_cast<HBITMAP>(dlg.m_stcScreen.SendMessage(STM_GETIMAGE, IMAGE_BITMAP, 0)),
               dlg.m_hbmStart);
     ExpectHiddenControlsHidden(dlg);

@@ -129,7 +129,8 @@ TEST_F(PictureStaticTest, DrawsOncePerPaintWithTheWholeClientRectangle) {
 
       // A small invalid part still gets one call with the whole rectangle.
       const int before = drawable.draws;
-      control->repaint(QRect(3, 3, 4, 4));
+      QImage part(control->size(), QImage::Format_RGB32);
+      control->render(&part, QPoint(), QRegion(3, 3, 4, 4));
       EXPECT_EQ(drawable.draws, before + 1);
       EXPECT_EQ(drawable.draws, paintsOfControl());
       EXPECT_EQ(drawable.lastRect.left, whole.left);

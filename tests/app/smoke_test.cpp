@@ -1,0 +1,91 @@
+// The real program on a real X server (Xvfb): it starts whatever its command line says, shows
+// the start screen, and ends with exit code 0 on Esc.
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QTemporaryDir>
+
+#include "app/vet_dialog.h"
+#include "harness.h"
+#include "x11_session.h"
+
+namespace {
+
+// The executable in its program folder, as the build made it.
+constexpr const char* kProgram = BRACKWELL_PROGRAM;
+
+constexpr std::uint32_t kKeysymEscape = 0xFF1B;
+
+// Polls `probe` until it gives a value, waiting a little between tries; a bounded number of
+// tries, so that a program that never shows its window fails the test instead of hanging it.
+template <class F>
+auto Poll(F probe) -> decltype(probe()) {
+  for (int attempt = 0; attempt < 400; ++attempt) {
+    if (auto value = probe()) {
+      return value;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return {};
+}
+
+// The start screen as the window's own classes render it.
+QImage ExpectedStartScreen() {
+  CVetDlg dlg;
+  QImage face;
+  apptest::RunModal(dlg, [&] { face = platform::RenderWindow(dlg.m_hWnd); });
+  return face.convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(Smoke, StartsShowsTheStartScreenAndEndsOnEsc) {
+  const QImage expected = ExpectedStartScreen();
+  ASSERT_EQ(expected.size(), QSize(701, 480));
+
+  apptest::X11Session x11;
+  ASSERT_TRUE(x11.Connected()) << "no X server at $DISPLAY";
+  ASSERT_FALSE(x11.FindWindow(701, 480).has_value());
+
+  QTemporaryDir elsewhere;
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "xcb");
+  environment.remove("FONTCONFIG_FILE");  // the program finds its own beside itself
+  program.setProcessEnvironment(environment);
+  program.setWorkingDirectory(elsewhere.path());
+  program.setProcessChannelMode(QProcess::ForwardedChannels);
+  // Arguments, Qt's own options among them, change nothing: the command line is not read.
+  program.start(QString::fromLocal8Bit(kProgram),
+                {"-platform", "offscreen", "-reverse", "photo.jpg"});
+  ASSERT_TRUE(program.waitForStarted());
+
+  const std::optional<apptest::X11Window> window = Poll([&] { return x11.FindWindow(701, 480); });
+  ASSERT_TRUE(window.has_value()) << "the program showed no 701 x 480 window";
+  // The first frames may still be on their way to the screen.
+  QImage grab;
+  Poll([&] {
+    grab = x11.Grab(*window);
+    return grab == expected;
+  });
+  grab.save(QDir::current().filePath("smoke_start_screen.png"));
+  EXPECT_EQ(grab.size(), expected.size());
+  EXPECT_TRUE(grab == expected) << "the window does not show the start screen; see "
+                                   "smoke_start_screen.png";
+
+  ASSERT_TRUE(x11.SendKey(*window, kKeysymEscape));
+  const bool finished = program.waitForFinished(20000);
+  if (!finished) {
+    program.kill();
+    program.waitForFinished();
+  }
+  ASSERT_TRUE(finished) << "the program did not end on Esc";
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+}
+
+}  // namespace

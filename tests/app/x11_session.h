@@ -1,0 +1,40 @@
+// A client of the X server that the program under test draws on: finds the program's window,
+// grabs what the screen shows and types keys into the window, with the core protocol alone.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <QtGui/QImage>
+
+struct xcb_connection_t;
+
+namespace apptest {
+
+struct X11Window {
+  std::uint32_t id;
+  int x, y, width, height;  // on the root window
+};
+
+class X11Session {
+ public:
+  X11Session();  // connects to $DISPLAY
+  ~X11Session();
+  X11Session(const X11Session&) = delete;
+  X11Session& operator=(const X11Session&) = delete;
+
+  bool Connected() const;
+  // A viewable top-level window of the given size, if one is mapped now.
+  std::optional<X11Window> FindWindow(int width, int height) const;
+  // The screen's pixels of the window's area, as an RGB32 image; null on failure.
+  QImage Grab(const X11Window& window) const;
+  // Sends a press and a release of the key with X keysym `keysym` to the window.
+  bool SendKey(const X11Window& window, std::uint32_t keysym) const;
+
+ private:
+  xcb_connection_t* m_connection = nullptr;
+  std::uint32_t m_root = 0;
+  std::uint8_t m_rootDepth = 0;
+};
+
+}  // namespace apptest
