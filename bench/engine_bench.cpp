@@ -11,6 +11,7 @@
 #include <opencv2/objdetect.hpp>
 
 #include "engine.h"
+#include "internal.h"
 
 namespace {
 
@@ -93,6 +94,38 @@ void BM_FloorWarmDetector(benchmark::State& state) {
   }
 }
 
+// The engine's own steps around the decode and the detector pass, timed apart from those two so
+// that machine load on the detector's threads does not drown them: configuration, background,
+// grey image, pruning and grouping of the same raw hits, crop, margins and the scaled output.
+void BM_EngineOwnWork(benchmark::State& state) {
+  const std::string& path =
+      FacePhotoFile(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const cv::Mat photo = cv::imread(path, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+  std::vector<cv::Rect> rawHits;
+  cv::CascadeClassifier(BRACKWELL_BENCH_CASCADE)
+      .detectMultiScale(EqualisedGrey(path), rawHits, 1.1, 0, 0, cv::Size(30, 30));
+  for (auto _ : state) {
+    const VetParams p = ReadVetParams(BRACKWELL_BENCH_PHOTO_INI);
+    benchmark::DoNotOptimize(ClassifyBackground(photo, p.blue_h_min, p.blue_h_max, p.red_h_min,
+                                                p.red_h_max, p.i_min, p.i_max, p.s_min,
+                                                p.s_max));
+    cv::Mat grey;
+    cv::cvtColor(photo, grey, cv::COLOR_BGR2GRAY);
+    cv::equalizeHist(grey, grey);
+    std::vector<cv::Rect> faces = rawHits;
+    PruneFlatWindows(grey, faces);
+    cv::groupRectangles(faces, 1, 0.2);
+    const cv::Rect face = PickLargestFace(faces);
+    const cv::Rect crop = LayCrop(face, photo.cols, photo.rows, p.dst_width, p.dst_height);
+    benchmark::DoNotOptimize(MarginsPass(face, crop, p));
+    cv::Mat output;
+    cv::resize(photo(crop), output, cv::Size(p.dst_width, p.dst_height), 0.0, 0.0,
+               cv::INTER_LINEAR);
+    benchmark::DoNotOptimize(output.data);
+  }
+  state.counters["raw_hits"] = static_cast<double>(rawHits.size());
+}
+
 // Loading the detector's data, which every vetting does once and the floor leaves out.
 void BM_DetectorLoad(benchmark::State& state) {
   for (auto _ : state) {
@@ -107,7 +140,9 @@ BENCHMARK(BM_DetectorLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Interleaved by size so that both sides of a comparison see the same machine load.
 BENCHMARK(BM_Floor)->Args({600, 800})->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 BENCHMARK(BM_CheckPhotoFile)->Args({600, 800})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_EngineOwnWork)->Args({600, 800})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FloorWarmDetector)->Args({600, 800})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_Floor)->Args({3000, 4000})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_CheckPhotoFile)->Args({3000, 4000})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_EngineOwnWork)->Args({3000, 4000})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FloorWarmDetector)->Args({3000, 4000})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
