@@ -23,7 +23,8 @@ constexpr int kTextWidth = kContentRight - (kTextLeft - kContentLeft) - kTextLef
 constexpr int kPanelWidth = 189, kPanelHeight = 271;
 constexpr int kInnerInset = 6;
 constexpr int kInteriorWidth = 175, kInteriorHeight = 228;
-constexpr int kCaptionTopOffset = 239, kCaptionBottomOffset = 265;  // rows of its lines
+// The caption box's lines lie this many rows below the top of the panel.
+constexpr int kCaptionTopOffset = 239, kCaptionBottomOffset = 265;
 constexpr int kShadowOffset = 3;
 constexpr QPoint kSamplePanel(32, 157);
 constexpr QPoint kResultPanel(251, 158);
