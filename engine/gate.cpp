@@ -70,7 +70,8 @@ void AppendVetMark(const char* path) {
   std::fwrite(kVetMark, 1, kVetMarkSize, file.get());
 }
 
-// The VetResult of the file at photoPath; the slot is left as the slot table of the gate says.
+// The VetResult of the file at photoPath. A file that the probe refuses leaves the slot as it
+// was; results 0 and 7 leave a photo in it; every other result leaves it empty.
 int CheckPhotoFile(const char* cascadePath, const char* configPath, const char* photoPath,
                    cv::Mat& slot) {
   SilenceOpenCvLogging();

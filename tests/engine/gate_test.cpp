@@ -64,7 +64,7 @@ TEST_F(GateTest, ProbeCodes) {
   EXPECT_EQ(ProbePhotoFile(nullptr), kProbeNotJpeg);
 }
 
-// The gate's slot table for the paths that end before the pipeline, or inside it at once.
+// The slot after each path through the gate that ends before the pipeline or at its start.
 TEST_F(GateTest, SlotAfterEachPath) {
   const cv::Mat small(80, 100, CV_8UC3, cv::Scalar(10, 20, 30));
   const std::string smallJpeg = WriteJpeg("small.jpg", small);
