@@ -19,8 +19,6 @@ BOOL CVetApp::InitInstance() {
   m_pMainWnd = &dlg;
   // Every way the dialog ends, its creation failing included, ends the program the same way.
   dlg.DoModal();
-  // The dialog dies with this function; leave the framework no pointer to it.
-  m_pMainWnd = nullptr;
 
   // FALSE: the framework starts no message loop of its own and the program ends.
   return FALSE;

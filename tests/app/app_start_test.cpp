@@ -68,6 +68,8 @@ TEST(ApplicationStart, MissingMainTemplateReturnsFalseAtOnce) {
   *running = false;
   apptest::Settle();
   EXPECT_FALSE(ranInside);
+  // The dead dialog object must not stay the main window, or the framework would destroy the
+  // window of a dead object.
   EXPECT_EQ(app.m_pMainWnd, nullptr);
 }
 

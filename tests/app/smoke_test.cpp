@@ -56,6 +56,8 @@ TEST(Smoke, StartsShowsTheStartScreenAndEndsOnEsc) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("QT_QPA_PLATFORM", "xcb");
   environment.remove("FONTCONFIG_FILE");  // the program finds its own beside itself
+  // Under LeakSanitizer, what the X platform's D-Bus library keeps is not the program's.
+  environment.insert("LSAN_OPTIONS", "suppressions=" BRACKWELL_LSAN_SUPPRESSIONS);
   program.setProcessEnvironment(environment);
   program.setWorkingDirectory(elsewhere.path());
   program.setProcessChannelMode(QProcess::ForwardedChannels);
