@@ -97,11 +97,13 @@ TEST(SystemCommands, ClosingTheAboutBoxLeavesTheMainWindowAsItWas) {
       // A state other than the start one, so that a reset would show.
       dlg.m_btnSave.ShowWindow(SW_SHOWNORMAL);
       dlg.m_stcScreen.SetBitmap(dlg.m_hbmReject3);
+      dlg.m_pPhoto = cv::Mat(413, 295, CV_8UC3, cv::Scalar(10, 20, 30));
       const apptest::DialogState before = apptest::Snapshot(dlg);
       CloseAboutBoxWhenOpen(dlg.m_hWnd, how, seen);
       dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
       apptest::Settle();
       EXPECT_TRUE(before == apptest::Snapshot(dlg));
+      EXPECT_EQ(dlg.m_pPhoto.at<cv::Vec3b>(0, 0), cv::Vec3b(10, 20, 30));
       EXPECT_TRUE(apptest::OtherTopLevelWindows(dlg.m_hWnd).empty());
     });
     EXPECT_EQ(result, kLeftRunning);

@@ -64,7 +64,7 @@ DialogState Snapshot(CVetDlg& dlg) {
   return DialogState{
       platform::RenderWindow(dlg.m_hWnd),
       dlg.m_btnSave.IsWindowVisible() != FALSE,
-      dlg.m_pPhoto.empty(),
+      dlg.m_pPhoto.empty() ? nullptr : dlg.m_pPhoto.data,
       reinterpret_cast<HBITMAP>(dlg.m_stcScreen.SendMessage(STM_GETIMAGE, IMAGE_BITMAP, 0)),
   };
 }

@@ -44,7 +44,7 @@ std::vector<HWND> OtherTopLevelWindows(HWND except);
 struct DialogState {
   QImage face;
   bool saveVisible;
-  bool photoEmpty;
+  const void* photo;  // the pixels in the photo slot; null when it is empty
   HBITMAP screen;
   bool operator==(const DialogState&) const = default;
 };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QFont>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -271,6 +272,17 @@ TEST(MainDialogFont, GoesToTheSevenControlsInOrderAndOutlivesThem) {
       }
       EXPECT_EQ(ids, (std::vector<int>{IDOK, IDC_SAVE, IDCANCEL, IDC_SAMPLE_CAPTION,
                                        IDC_PROCESSED_CAPTION, IDC_RESULT_LABEL, IDC_RESULT_EDIT}));
+
+      // The font is the one these arguments make: 24 high, normal weight, plain, "宋体".
+      const QFont given = apptest::Control(dlg, IDOK)->font();
+      HFONT reference = ::CreateFontA(24, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET,
+                                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                      FF_DECORATIVE | DEFAULT_PITCH, "宋体");
+      ::SendMessageA(::GetDlgItem(dlg.m_hWnd, IDC_RESULT_EDIT), WM_SETFONT,
+                     reinterpret_cast<WPARAM>(reference), FALSE);
+      EXPECT_EQ(apptest::Control(dlg, IDC_RESULT_EDIT)->font(), given);
+      dlg.m_editResult.SendMessage(WM_SETFONT, font, FALSE);
+      ::DeleteObject(reinterpret_cast<HGDIOBJ>(reference));
     });
     // The window is gone; what the dialog object holds is not yet.
     EXPECT_GE(platform::LiveGdiObjectCount(), liveBefore + 12);
