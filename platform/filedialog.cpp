@@ -9,12 +9,13 @@
 namespace platform {
 
 QStringList QtNameFiltersFromMfc(const QString& mfcFilter) {
-  // "text|patterns|text|patterns||": pairs until an empty text ends the list.
+  // "text|patterns|text|patterns||": pairs of strings until an empty one ends the list, as
+  // Windows reads the list with each '|' made a terminating zero.
   const QStringList parts = mfcFilter.split(QLatin1Char('|'));
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     const QString& text = parts[i];
-    if (text.isEmpty()) break;
+    if (text.isEmpty() || parts[i + 1].isEmpty()) break;
     QStringList patterns;
     for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'))) {
       if (!pattern.trimmed().isEmpty()) patterns.append(pattern.trimmed());

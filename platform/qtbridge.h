@@ -34,7 +34,7 @@ void InstallFontSubstitutions();
 int DialogUnitsToPixelsX(int units);
 int DialogUnitsToPixelsY(int units);
 // The Qt name filters (e.g. "jpg(*.jpg;*.jpeg) (*jpg *jpeg)") for an MFC filter string
-// ("text|pattern;pattern|...||"). Pairs missing a pattern part are left out.
+// ("text|pattern;pattern|...||"); the list ends at the first empty part.
 QStringList QtNameFiltersFromMfc(const QString& mfcFilter);
 
 // The Qt widget of a window, and the window of a widget; null when there is none.
