@@ -39,6 +39,12 @@ void TypeAndAccept(QFileDialog* dialog, const QString& name) {
   static_cast<QDialog*>(dialog)->accept();
 }
 
+void Touch(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+}
+
 class CurrentDirectory : public testing::Test {
  protected:
   void SetUp() override {
@@ -94,9 +100,7 @@ TEST_F(OpenDialog, CancelGivesIdCancel) {
 
 TEST_F(SaveDialog, OffersTheInitialNameAndAsksBeforeReplacingAFile) {
   const std::string existing = folder_ + "/报名照片.jpg";
-  std::FILE* file = std::fopen(existing.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  std::fclose(file);
+  Touch(existing);
 
   CFileDialog dialog(FALSE, nullptr, "报名照片.jpg", kFlags, kFilter);
   QString offered;
@@ -118,9 +122,7 @@ TEST_F(SaveDialog, OffersTheInitialNameAndAsksBeforeReplacingAFile) {
 
 TEST_F(SaveDialog, WithoutOverwritePromptDoesNotAsk) {
   const std::string existing = folder_ + "/taken.jpg";
-  std::FILE* file = std::fopen(existing.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  std::fclose(file);
+  Touch(existing);
   CFileDialog dialog(FALSE, nullptr, "taken.jpg", OFN_HIDEREADONLY, kFilter);
   bool confirmOff = false;
   WhenOpen([&](QFileDialog* d) {
