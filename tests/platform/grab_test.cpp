@@ -1,7 +1,5 @@
 // The program's own window resources through the layer: a window made from the main template
 // shows exactly the start screen, and the about box its icon.
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
@@ -10,6 +8,7 @@
 
 #include "platform/mfc.h"
 #include "platform/qtbridge.h"
+#include "qt_main.h"
 #include "res/module.h"
 
 namespace {
@@ -60,12 +59,5 @@ TEST(ProgramResources, AboutBoxShowsTheIcon) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  platform::PrepareFontConfig();
-  QApplication application(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  platform::InstallFontSubstitutions();
-  platform::SetResourceModule(&BrackwellResourceModule());
-  return RUN_ALL_TESTS();
+  return RunTestsInQtApplication(argc, argv, BrackwellResourceModule());
 }

@@ -1,19 +1,7 @@
-// Runs the layer's tests inside one Qt application on the offscreen platform.
-#include <cstdlib>
-
-#include <gtest/gtest.h>
-#include <QtWidgets/QApplication>
-
+// Runs the layer's tests with the tests' own resource module.
 #include "fixture.h"
-#include "platform/qtbridge.h"
+#include "qt_main.h"
 
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  platform::PrepareFontConfig();
-  QApplication application(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  platform::InstallFontSubstitutions();
-  platform::SetResourceModule(&platform_test::TestModule());
-  return RUN_ALL_TESTS();
+  return RunTestsInQtApplication(argc, argv, platform_test::TestModule());
 }
