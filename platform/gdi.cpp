@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <map>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include <QtCore/QBuffer>
@@ -29,11 +28,6 @@ namespace {
 // base, so that address is the object's own.
 std::unordered_map<const void*, GdiObject*>& GdiRegistry() {
   static auto* registry = new std::unordered_map<const void*, GdiObject*>;
-  return *registry;
-}
-
-std::unordered_set<const DeviceContext*>& DcRegistry() {
-  static auto* registry = new std::unordered_set<const DeviceContext*>;
   return *registry;
 }
 
@@ -178,7 +172,7 @@ QImage ImageFromIcon(HICON hIcon, int size) {
 }
 
 QPainter* PainterFromDC(HDC hDC) {
-  if (hDC == nullptr || DcRegistry().count(hDC) == 0) return nullptr;
+  if (hDC == nullptr || LiveObjects<DeviceContext>().count(hDC) == 0) return nullptr;
   return hDC->painter;
 }
 
@@ -315,7 +309,7 @@ CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd != nullptr ? pWnd->m_hWnd : nullptr
     dc->ownPainter = std::make_unique<QPainter>(&dc->scratch);
     dc->painter = dc->ownPainter.get();
   }
-  platform::DcRegistry().insert(dc);
+  platform::LiveObjects<DeviceContext>().insert(dc);
   m_hDC = dc;
 }
 
@@ -323,7 +317,7 @@ CPaintDC::~CPaintDC() {
   DeviceContext* dc = m_hDC;
   if (dc == nullptr) return;
   if (platform::IsLiveWindow(m_hWnd) && m_hWnd->paintDC == dc) m_hWnd->paintDC = nullptr;
-  platform::DcRegistry().erase(dc);
+  platform::LiveObjects<DeviceContext>().erase(dc);
   delete dc;
   m_hDC = nullptr;
 }

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <QtGui/QFont>
@@ -18,6 +19,14 @@ class QPainter;
 class QWidget;
 
 namespace platform {
+
+// The objects of one kind that are alive, so that a handle can be checked before it is used.
+// Never destroyed: objects nobody frees stay reachable until the process ends.
+template <class T>
+std::unordered_set<const T*>& LiveObjects() {
+  static auto* objects = new std::unordered_set<const T*>;
+  return *objects;
+}
 
 // --- GDI ------------------------------------------------------------------------------------
 

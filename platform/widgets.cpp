@@ -162,6 +162,7 @@ class ButtonWidget final : public QAbstractButton, public WindowWidget {
   }
 };
 
+// Edit controls are Qt's own editors and paint themselves; no WM_PAINT is made for them.
 class LineEditWidget final : public QLineEdit, public WindowWidget {
  public:
   LineEditWidget(Window* window, QWidget* parent) : QLineEdit(parent), WindowWidget(window) {}

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 #include <QtGui/QIcon>
@@ -18,16 +17,6 @@
 
 namespace platform {
 namespace {
-
-std::unordered_set<const Window*>& WindowRegistry() {
-  static auto* registry = new std::unordered_set<const Window*>;
-  return *registry;
-}
-
-std::unordered_set<const Menu*>& MenuRegistry() {
-  static auto* registry = new std::unordered_set<const Menu*>;
-  return *registry;
-}
 
 MessageHook& Hook() {
   static auto* hook = new MessageHook;
@@ -47,13 +36,13 @@ std::vector<CurrentMessage>& MessageStack() {
 
 std::unique_ptr<Menu> NewMenu() {
   auto menu = std::make_unique<Menu>();
-  MenuRegistry().insert(menu.get());
+  LiveObjects<Menu>().insert(menu.get());
   return menu;
 }
 
 struct MenuDeleter {
   void operator()(Menu* menu) const {
-    MenuRegistry().erase(menu);
+    LiveObjects<Menu>().erase(menu);
     if (menu->wrapper) menu->wrapper->m_hMenu = nullptr;
     delete menu;
   }
@@ -169,14 +158,14 @@ void PaintStatic(QPainter& painter, const Window* window) {
 void PaintButton(QPainter& painter, const Window* window);  // widgets.cpp
 
 bool IsLiveWindow(const Window* window) {
-  return window != nullptr && WindowRegistry().count(window) != 0;
+  return window != nullptr && LiveObjects<Window>().count(window) != 0;
 }
 
-bool IsLiveMenu(const Menu* menu) { return menu != nullptr && MenuRegistry().count(menu) != 0; }
+bool IsLiveMenu(const Menu* menu) { return menu != nullptr && LiveObjects<Menu>().count(menu) != 0; }
 
 Window* NewWindow() {
   auto* window = new Window;
-  WindowRegistry().insert(window);
+  LiveObjects<Window>().insert(window);
   return window;
 }
 
@@ -197,7 +186,7 @@ void DestroyRecursive(Window* window) {
   DeleteObject(window->templateBitmap);
   DeleteObject(window->dialogFont);
   ReleaseMenu(window->systemMenu);
-  WindowRegistry().erase(window);
+  LiveObjects<Window>().erase(window);
 }
 
 void DeleteWindows(Window* window) {

@@ -485,6 +485,41 @@ TEST(Painting, AMinimisedWindowShowsItselfWithoutItsChildren) {
   EXPECT_EQ(iconic.pixel(8 + 15, 8 + 30), qRgb(240, 240, 240));
 }
 
+// A control bound to an object whose class has a WM_PAINT row paints through it alone.
+class SilentStatic : public CStatic {
+ public:
+  int paints = 0;
+
+ protected:
+  afx_msg void OnPaint() {
+    ++paints;
+    CPaintDC dc(this);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(SilentStatic, CStatic)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST(Painting, ABoundControlsPaintHandlerReplacesItsOwnPainting) {
+  struct Bound : CDialog {
+    Bound() : CDialog(kMainTemplate) {}
+    void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, kScreen, screen); }
+    SilentStatic screen;
+  } dialog;
+  QImage image;
+  int paintsPerRender = 0;
+  RunModal(dialog, [&] {
+    const int before = dialog.screen.paints;
+    image = platform::RenderWindow(dialog.m_hWnd);
+    paintsPerRender = dialog.screen.paints - before;
+  });
+  EXPECT_EQ(paintsPerRender, 1);
+  EXPECT_NE(image, ScreenImage()) << "the static's own bitmap painting did not run";
+  EXPECT_EQ(image.pixel(0, 0), qRgb(240, 240, 240));
+}
+
 TEST(Painting, DialogControlsReceiveTheTemplateFontBeforeInitialisation) {
   MessageLog log;
   MainDialog dialog;
