@@ -104,14 +104,6 @@ BOOL CVetDlg::OnInitDialog() {
   return TRUE;
 }
 
-// The open command comes with the next piece of work; until then it leaves the window as it is
-// and, above all, never ends the dialog.
-void CVetDlg::OnOK() {}
-
-void CVetDlg::OnSavePhoto() {}
-
-void CVetDlg::OnCancel() { CDialog::OnCancel(); }
-
 void CVetDlg::OnSysCommand(UINT nID, LPARAM lParam) {
   if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
     CAboutDlg dlgAbout;

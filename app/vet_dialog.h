@@ -48,21 +48,31 @@ class CVetDlg : public CDialog {
   // The vetted photo, 8-bit BGR, between an open and a save; empty when there is none.
   cv::Mat m_pPhoto;
 
+  // The screen of a vetting result other than a success: the rejection screen of results 1 to
+  // 5, the start screen for any other value. Hides the save button.
+  void ShowRejection(int nResult);
+
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
-  void OnOK() override;      // the open command
-  void OnCancel() override;  // the exit
+  void OnOK() override;      // the open command (open_command.cpp)
+  void OnCancel() override;  // the exit (save_command.cpp)
 
   afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
   afx_msg void OnPaint();
   afx_msg HCURSOR OnQueryDragIcon();
-  afx_msg void OnSavePhoto();
+  afx_msg void OnSavePhoto();  // save_command.cpp
 
   DECLARE_MESSAGE_MAP()
 
  private:
   void DeleteBitmaps();
+  // Paints the photo in the slot into the success screen read from pszScreenPath, writes the
+  // picture back there, shows it and keeps it in m_hbmSuccess.
+  void ShowSuccessScreen(const char* pszScreenPath);
+  // Writes the photo in the slot to strPath as a saved photo; false when the finished file is
+  // not a JPEG ending with the vetted mark.
+  bool WriteSavedPhoto(const CString& strPath);
 };
 
 // The top-left corner at which an icon of cx x cy pixels stands centred in a client area. The

@@ -11,6 +11,7 @@
 #include <QtGui/QFont>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QWidget>
 
 #include "app/vet_dialog.h"
@@ -182,8 +183,9 @@ TEST(MainDialogEnd, EscExitButtonAndCloseEndTheDialog) {
   }
 }
 
-// The open and save commands of this build change nothing and never end the dialog.
-TEST(MainDialogEnd, EnterOpenAndSaveLeaveTheDialogAsItWas) {
+// Enter and the open and save buttons run their commands, each of which opens a file dialog;
+// cancelling it leaves the main dialog running.
+TEST(MainDialogEnd, EnterOpenAndSaveRunTheirCommandsWithoutEndingTheDialog) {
   const std::vector<EndingCase> cases{
       {"Enter", [](CVetDlg& dlg) { apptest::PressKey(dlg, Qt::Key_Return); }},
       {"open button",
@@ -194,14 +196,21 @@ TEST(MainDialogEnd, EnterOpenAndSaveLeaveTheDialogAsItWas) {
   for (const EndingCase& c : cases) {
     SCOPED_TRACE(c.name);
     CVetDlg dlg;
+    bool fileDialogShown = false;
     const int result = RunModal(dlg, [&] {
       dlg.m_btnSave.ShowWindow(SW_SHOWNORMAL);  // so that it can be clicked
-      const apptest::DialogState before = apptest::Snapshot(dlg);
+      apptest::WhenModal([&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        fileDialogShown = modal != nullptr && modal != apptest::Widget(dlg);
+        if (auto* dialog = qobject_cast<QDialog*>(modal); fileDialogShown && dialog != nullptr) {
+          dialog->reject();
+        }
+      });
       c.act(dlg);
       apptest::Settle();
-      EXPECT_TRUE(before == apptest::Snapshot(dlg));
       ExpectHiddenControlsHidden(dlg);
     });
+    EXPECT_TRUE(fileDialogShown);
     EXPECT_EQ(result, kLeftRunning);
   }
 }
