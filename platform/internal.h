@@ -151,6 +151,8 @@ LRESULT ClassProc(Window* window, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs WM_PAINT for a paint event of the window's widget.
 void PaintFromEvent(Window* window, QPaintEvent* event);
 void OpenSystemMenu(Window* window, const QPoint& globalPos);
+// The system menu's Move: by the window manager where it can, else by keys and mouse.
+void StartMove(Window* window);
 // Sends the dialog the command `id` as a click of `control` (which may be null).
 void SendCommand(Window* dialog, int id, Window* control);
 // The first message-map row for a message, in the class's own map and then its bases'.

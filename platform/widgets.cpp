@@ -1,7 +1,10 @@
 // The Qt widgets that stand for the window classes, and the dialog's keyboard interface.
 #include <QtGui/QCloseEvent>
 #include <QtGui/QContextMenuEvent>
+#include <QtGui/QCursor>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QWindow>
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -90,6 +93,72 @@ bool HandleDialogKey(Window* dialog, QKeyEvent* event) {
   }
 }
 
+// Moving a window from its system menu's Move command when the window manager does not do it:
+// the arrow keys move the window eight pixels at a time and the mouse drags it; Enter or a
+// click ends the move where the window is, Esc puts it back. Other keys wait meanwhile.
+class MoveMode final : public QObject {
+ public:
+  static constexpr const char* kName = "platform-move-mode";
+
+  explicit MoveMode(QWidget* window)
+      : QObject(window), window_(window), start_(window->pos()), anchor_(QCursor::pos()) {
+    setObjectName(kName);
+    QCoreApplication::instance()->installEventFilter(this);
+    window_->grabMouse(Qt::SizeAllCursor);
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress: {
+        constexpr int kStep = 8;
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+          case Qt::Key_Left: window_->move(window_->pos() - QPoint(kStep, 0)); break;
+          case Qt::Key_Right: window_->move(window_->pos() + QPoint(kStep, 0)); break;
+          case Qt::Key_Up: window_->move(window_->pos() - QPoint(0, kStep)); break;
+          case Qt::Key_Down: window_->move(window_->pos() + QPoint(0, kStep)); break;
+          case Qt::Key_Return:
+          case Qt::Key_Enter: Finish(); break;
+          case Qt::Key_Escape:
+            window_->move(start_);
+            Finish();
+            break;
+          default: break;
+        }
+        return true;
+      }
+      case QEvent::KeyRelease:
+        return true;
+      case QEvent::MouseMove:
+        window_->move(start_ + (static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - anchor_));
+        return true;
+      case QEvent::MouseButtonPress:
+        Finish();
+        return true;
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+        return true;
+      case QEvent::WindowDeactivate:
+      case QEvent::Hide:
+        Finish();
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  void Finish() {
+    setObjectName(QString());
+    QCoreApplication::instance()->removeEventFilter(this);
+    window_->releaseMouse();
+    deleteLater();
+  }
+
+  QWidget* window_;
+  QPoint start_;
+  QPoint anchor_;
+};
+
 class DialogWidget final : public QWidget, public WindowWidget {
  public:
   DialogWidget(Window* window, QWidget* owner, Qt::WindowFlags flags)
@@ -176,6 +245,17 @@ class TextEditWidget final : public QPlainTextEdit, public WindowWidget {
 };
 
 }  // namespace
+
+void StartMove(Window* window) {
+  if (window == nullptr ||
+      window->widget->findChild<QObject*>(QLatin1String(MoveMode::kName),
+                                          Qt::FindDirectChildrenOnly) != nullptr) {
+    return;  // moving already
+  }
+  QWindow* handle = window->widget->windowHandle();
+  if (handle != nullptr && handle->startSystemMove()) return;
+  new MoveMode(window->widget);
+}
 
 HWND HandleFromWidget(const QWidget* widget) {
   const auto* known = dynamic_cast<const WindowWidget*>(widget);

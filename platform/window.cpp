@@ -8,7 +8,6 @@
 #include <QtGui/QIcon>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
-#include <QtGui/QWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
 
@@ -331,7 +330,7 @@ LRESULT ClassProc(Window* window, UINT message, WPARAM wParam, LPARAM lParam) {
           widget->showNormal();
           break;
         case SC_MOVE:
-          if (widget->windowHandle() != nullptr) widget->windowHandle()->startSystemMove();
+          StartMove(window);
           break;
         default:
           break;

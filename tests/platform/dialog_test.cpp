@@ -415,6 +415,33 @@ TEST(SystemMenu, DefaultProcessingMinimisesRestoresAndCloses) {
   EXPECT_EQ(dialog.cancelCount, 1);
 }
 
+TEST(SystemMenu, MoveCommandMovesByKeysUntilEnterOrBackOnEsc) {
+  MainDialog dialog;
+  QPoint start;
+  QPoint cancelled;
+  QPoint moved;
+  const int code = RunModal(dialog, [&] {
+    QWidget* window = WidgetOf(dialog);
+    start = window->pos();
+    dialog.SendMessage(WM_SYSCOMMAND, SC_MOVE, 0);
+    QTest::keyClick(window, Qt::Key_Right);
+    QTest::keyClick(window, Qt::Key_Right);
+    QTest::keyClick(window, Qt::Key_Escape);  // puts it back and does not reach the dialog
+    cancelled = window->pos();
+    dialog.SendMessage(WM_SYSCOMMAND, SC_MOVE, 0);
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Left);
+    QTest::keyClick(window, Qt::Key_Return);  // ends the move, not the dialog
+    moved = window->pos();
+    QTest::keyClick(window, Qt::Key_Right);  // the move has ended: the dialog's keys again
+  });
+  EXPECT_EQ(code, kEndedByTest);
+  EXPECT_EQ(cancelled, start);
+  EXPECT_EQ(moved, start + QPoint(-8, 8));
+  EXPECT_EQ(dialog.okCount, 0);
+  EXPECT_EQ(dialog.cancelCount, 0);
+}
+
 TEST(SystemMenu, WindowManagersCloseButtonIsTheCloseCommand) {
   CDialog about(kAboutTemplate);
   EXPECT_EQ(RunModal(about, [&] { WidgetOf(about)->close(); }), IDCANCEL);
