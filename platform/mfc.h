@@ -461,7 +461,8 @@ class CDC : public CObject {
   DECLARE_DYNAMIC(CDC)
 };
 
-// Painting of one WM_PAINT: during a paint event it draws on the window itself.
+// Painting of one WM_PAINT. Within the paint event that made the message it draws on the
+// window itself; a WM_PAINT sent by code paints onto a surface that nobody sees.
 class CPaintDC : public CDC {
  public:
   explicit CPaintDC(CWnd* pWnd);
