@@ -117,8 +117,9 @@ void AfxEnableControlContainer(COccManager*) {}
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
+// The framework routes no help command of its own: an application that offers help maps
+// ID_HELP to OnHelp in its own map.
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
-  ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
 CWinApp::CWinApp(LPCSTR lpszAppName) : m_pszAppName(lpszAppName) {
@@ -140,12 +141,6 @@ int CWinApp::Run() {
 }
 
 int CWinApp::ExitInstance() { return 0; }
-
-HICON CWinApp::LoadIcon(UINT nIDResource) const {
-  const int id = static_cast<int>(nIDResource);
-  return ::LoadIconA(AfxFindResourceHandle(MAKEINTRESOURCE(id), RT_GROUP_ICON),
-                     MAKEINTRESOURCE(id));
-}
 
 void CWinApp::OnHelp() {}
 

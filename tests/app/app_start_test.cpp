@@ -73,10 +73,14 @@ TEST(ApplicationStart, MissingMainTemplateReturnsFalseAtOnce) {
   EXPECT_EQ(app.m_pMainWnd, nullptr);
 }
 
+// The application's own row sends the help command to the framework's help; the framework's
+// map routes none itself.
 TEST(ApplicationStart, HelpCommandGoesToTheFrameworksHelp) {
   CVetApp app;
   EXPECT_TRUE(app.OnCmdMsg(ID_HELP, 0));
   EXPECT_FALSE(app.OnCmdMsg(ID_HELP + 1, 0));
+  CWinApp framework;
+  EXPECT_FALSE(framework.OnCmdMsg(ID_HELP, 0));
 }
 
 TEST(Classes, AnswerWithTheirBasesRuntimeClass) {
