@@ -184,22 +184,12 @@ class CString {
   operator LPCSTR() const { return m_text.c_str(); }  // NOLINT
   int GetLength() const { return static_cast<int>(m_text.size()); }
   BOOL IsEmpty() const { return m_text.empty() ? TRUE : FALSE; }
-  void Empty() { m_text.clear(); }
-  char GetAt(int nIndex) const;
-  char operator[](int nIndex) const { return GetAt(nIndex); }
 
-  // Byte counts, clamped to the string as MFC clamps them.
-  CString Left(int nCount) const;
+  // A byte count, clamped to the string as MFC clamps it.
   CString Right(int nCount) const;
-  CString Mid(int nFirst) const;
-  CString Mid(int nFirst, int nCount) const;
 
-  CString& operator+=(const CString& other);
   CString& operator+=(LPCSTR text);
-  CString& operator+=(char ch);
-  friend CString operator+(const CString& a, const CString& b);
   friend CString operator+(const CString& a, LPCSTR b);
-  friend CString operator+(LPCSTR a, const CString& b);
   friend bool operator==(const CString& a, const CString& b) { return a.m_text == b.m_text; }
   friend bool operator==(const CString& a, LPCSTR b);
   friend bool operator!=(const CString& a, const CString& b) { return !(a == b); }
@@ -234,9 +224,6 @@ class CWinApp : public CCmdTarget {
   virtual BOOL InitInstance();
   virtual int Run();
   virtual int ExitInstance();
-
-  // Loads icon resource nIDResource from the module that holds it.
-  HICON LoadIcon(UINT nIDResource) const;
 
   // The help command. The system supplies no help content, so it shows nothing.
   afx_msg void OnHelp();
@@ -284,7 +271,6 @@ class CWnd : public CCmdTarget {
   static CWnd* FromHandle(HWND hWnd);
 
   BOOL SubclassWindow(HWND hWnd);  // attach this object to an existing window
-  HWND UnsubclassWindow();
   BOOL DestroyWindow();
 
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -476,11 +462,9 @@ class CPaintDC : public CDC {
 
 // --- Common dialogs -------------------------------------------------------------------------
 
-inline constexpr DWORD OFN_READONLY = 0x00000001;
 inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
 inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
 inline constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;
-inline constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
 inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 
 // The open or save dialog, shown as Qt's own (non-native) file dialog. The MFC filter

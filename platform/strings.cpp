@@ -41,33 +41,9 @@ CString& CString::operator=(LPCSTR text) {
   return *this;
 }
 
-char CString::GetAt(int nIndex) const {
-  if (nIndex < 0 || nIndex >= GetLength()) return '\0';
-  return m_text[static_cast<std::size_t>(nIndex)];
-}
-
-CString CString::Left(int nCount) const {
-  const int count = std::clamp(nCount, 0, GetLength());
-  return CString(m_text.substr(0, static_cast<std::size_t>(count)).c_str());
-}
-
 CString CString::Right(int nCount) const {
   const int count = std::clamp(nCount, 0, GetLength());
   return CString(m_text.substr(static_cast<std::size_t>(GetLength() - count)).c_str());
-}
-
-CString CString::Mid(int nFirst) const { return Mid(nFirst, GetLength()); }
-
-CString CString::Mid(int nFirst, int nCount) const {
-  const int first = std::clamp(nFirst, 0, GetLength());
-  const int count = std::clamp(nCount, 0, GetLength() - first);
-  return CString(
-      m_text.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(count)).c_str());
-}
-
-CString& CString::operator+=(const CString& other) {
-  m_text += other.m_text;
-  return *this;
 }
 
 CString& CString::operator+=(LPCSTR text) {
@@ -75,24 +51,7 @@ CString& CString::operator+=(LPCSTR text) {
   return *this;
 }
 
-CString& CString::operator+=(char ch) {
-  m_text += ch;
-  return *this;
-}
-
-CString operator+(const CString& a, const CString& b) {
-  CString result(a);
-  result += b;
-  return result;
-}
-
 CString operator+(const CString& a, LPCSTR b) {
-  CString result(a);
-  result += b;
-  return result;
-}
-
-CString operator+(LPCSTR a, const CString& b) {
   CString result(a);
   result += b;
   return result;

@@ -55,7 +55,6 @@ using HCURSOR = HICON;  // as in Win32, a cursor is an icon
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
-inline constexpr DWORD MAX_PATH = 260;
 
 struct RECT {
   LONG left;
@@ -82,7 +81,6 @@ constexpr LPARAM MAKELPARAM(WORD low, WORD high) {
 
 // A resource named by number, as Win32 passes it in place of a name string.
 LPCSTR MAKEINTRESOURCE(int id);
-inline LPCSTR MAKEINTRESOURCEA(int id) { return MAKEINTRESOURCE(id); }
 bool IS_INTRESOURCE(LPCSTR name);
 
 // Resource types.
@@ -120,9 +118,7 @@ inline constexpr UINT IMAGE_BITMAP = 0;
 inline constexpr UINT IMAGE_ICON = 1;
 
 // LoadImage flags.
-inline constexpr UINT LR_DEFAULTCOLOR = 0x0000;
 inline constexpr UINT LR_LOADFROMFILE = 0x0010;
-inline constexpr UINT LR_CREATEDIBSECTION = 0x2000;
 
 // System commands (WM_SYSCOMMAND's first parameter; the low four bits are the system's own).
 inline constexpr UINT SC_SIZE = 0xF000;
@@ -142,7 +138,6 @@ inline constexpr int IDCANCEL = 2;
 // ShowWindow.
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
-inline constexpr int SW_NORMAL = 1;
 inline constexpr int SW_SHOWMINIMIZED = 2;
 inline constexpr int SW_SHOW = 5;
 inline constexpr int SW_MINIMIZE = 6;
@@ -151,7 +146,6 @@ inline constexpr int SW_RESTORE = 9;
 // Menus.
 inline constexpr UINT MF_STRING = 0x0000;
 inline constexpr UINT MF_BYCOMMAND = 0x0000;
-inline constexpr UINT MF_ENABLED = 0x0000;
 inline constexpr UINT MF_GRAYED = 0x0001;
 inline constexpr UINT MF_DISABLED = 0x0002;
 inline constexpr UINT MF_BYPOSITION = 0x0400;
@@ -165,7 +159,6 @@ inline constexpr int SM_CYICON = 12;
 
 inline constexpr DWORD WS_POPUP = 0x80000000;
 inline constexpr DWORD WS_CHILD = 0x40000000;
-inline constexpr DWORD WS_MINIMIZE = 0x20000000;
 inline constexpr DWORD WS_VISIBLE = 0x10000000;
 inline constexpr DWORD WS_DISABLED = 0x08000000;
 inline constexpr DWORD WS_CAPTION = 0x00C00000;
@@ -184,7 +177,6 @@ inline constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 
 inline constexpr DWORD DS_SETFONT = 0x0040;
 inline constexpr DWORD DS_MODALFRAME = 0x0080;
-inline constexpr DWORD DS_CENTER = 0x0800;
 
 inline constexpr DWORD SS_LEFT = 0x0000;
 inline constexpr DWORD SS_CENTER = 0x0001;
@@ -207,24 +199,18 @@ inline constexpr DWORD BS_BITMAP = 0x0080;
 
 inline constexpr DWORD ES_LEFT = 0x0000;
 inline constexpr DWORD ES_MULTILINE = 0x0004;
-inline constexpr DWORD ES_AUTOHSCROLL = 0x0080;
 inline constexpr DWORD ES_READONLY = 0x0800;
 inline constexpr DWORD ES_WANTRETURN = 0x1000;
 
 // --- Fonts (CreateFont) ---------------------------------------------------------------------
 
-inline constexpr int FW_DONTCARE = 0;
 inline constexpr int FW_NORMAL = 400;
-inline constexpr int FW_BOLD = 700;
 inline constexpr DWORD ANSI_CHARSET = 0;
 inline constexpr DWORD DEFAULT_CHARSET = 1;
-inline constexpr DWORD GB2312_CHARSET = 134;
 inline constexpr DWORD OUT_DEFAULT_PRECIS = 0;
 inline constexpr DWORD CLIP_DEFAULT_PRECIS = 0;
 inline constexpr DWORD DEFAULT_QUALITY = 0;
 inline constexpr DWORD DEFAULT_PITCH = 0x00;
-inline constexpr DWORD FIXED_PITCH = 0x01;
-inline constexpr DWORD VARIABLE_PITCH = 0x02;
 inline constexpr DWORD FF_DONTCARE = 0x00;
 inline constexpr DWORD FF_ROMAN = 0x10;
 inline constexpr DWORD FF_SWISS = 0x20;

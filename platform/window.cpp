@@ -608,13 +608,6 @@ BOOL CWnd::SubclassWindow(HWND hWnd) {
   return TRUE;
 }
 
-HWND CWnd::UnsubclassWindow() {
-  HWND hWnd = m_hWnd;
-  if (platform::IsLiveWindow(hWnd) && hWnd->attached == this) hWnd->attached = nullptr;
-  m_hWnd = nullptr;
-  return hWnd;
-}
-
 BOOL CWnd::DestroyWindow() {
   if (!platform::IsLiveWindow(m_hWnd)) return FALSE;
   platform::DestroyWindowTree(m_hWnd);
