@@ -47,28 +47,20 @@ bool IsLitEnough(const cv::Mat& grey, const cv::Rect& box) {
 
 // Drops the hits whose central box holds no edge or is almost black, as Canny pruning did with
 // its sums over the 0/255 edge map (under 100: not one edge pixel) and over the grey image
-// (under 20). Edges are found only over the windows that the hits cover, with a small rim for
-// the gradient; on a large photo that is a fraction of the work of the whole image. The two
-// tests stop at the first pixel that decides them instead of summing whole boxes.
+// (under 20). The edges come from the whole image: hysteresis follows an edge chain wherever it
+// runs, so edges found over a part of the image can differ inside that part too. The two tests
+// stop at the first pixel that decides them instead of summing whole boxes.
 void PruneFlatWindows(const cv::Mat& grey, std::vector<cv::Rect>& hits) {
   const cv::Rect image(0, 0, grey.cols, grey.rows);
-  cv::Rect area;
-  for (const cv::Rect& hit : hits) {
-    area |= hit & image;
-  }
-  if (area.empty()) {
-    hits.clear();
+  std::erase_if(hits, [&](const cv::Rect& hit) { return (CentralBox(hit) & image).empty(); });
+  if (hits.empty()) {
     return;
   }
-  constexpr int kRim = 2;
-  area = cv::Rect(area.x - kRim, area.y - kRim, area.width + 2 * kRim, area.height + 2 * kRim) &
-         image;
   cv::Mat edges;
-  cv::Canny(grey(area), edges, 0, 50, 3);
-  const cv::Mat greyArea = grey(area);
+  cv::Canny(grey, edges, 0, 50, 3);
   std::erase_if(hits, [&](const cv::Rect& hit) {
-    const cv::Rect box = (CentralBox(hit) & image) - area.tl();
-    return box.empty() || !HasEdge(edges, box) || !IsLitEnough(greyArea, box);
+    const cv::Rect box = CentralBox(hit) & image;
+    return !HasEdge(edges, box) || !IsLitEnough(grey, box);
   });
 }
 

@@ -29,6 +29,22 @@ TEST(PruneFlatWindows, EdgeAndBrightnessTests) {
   EXPECT_EQ(hits, std::vector<cv::Rect>{lit});
 }
 
+// An edge that is weak inside the window and strong far outside it is one chain: hysteresis
+// follows it out of the window and back, so the window holds an edge and stays, just as it would
+// with no other window nearby.
+TEST(PruneFlatWindows, EdgeChainReachingOutsideTheWindowsCounts) {
+  // A step across the window that grows from 3 grey levels by one every 10 columns: faint inside
+  // the window, strong enough from about column 100 on.
+  cv::Mat grey(100, 300, CV_8UC1, cv::Scalar(100));
+  for (int x = 0; x < grey.cols; ++x) {
+    grey(cv::Rect(x, 20, 1, 80)).setTo(103 + x / 10);
+  }
+  const cv::Rect window(0, 0, 40, 40);
+  std::vector<cv::Rect> hits = {window};
+  PruneFlatWindows(grey, hits);
+  EXPECT_EQ(hits, std::vector<cv::Rect>{window});
+}
+
 TEST(PruneFlatWindows, NoHitsAndHitsOutsideTheImage) {
   const cv::Mat grey(60, 60, CV_8UC1, cv::Scalar(0));
   std::vector<cv::Rect> hits;
