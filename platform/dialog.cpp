@@ -101,6 +101,15 @@ void Centre(QWidget* widget, const QWidget* owner) {
 
 }  // namespace
 
+QWidget* OwnerWidget(CWnd* parentWnd, const CWnd* dialog) {
+  CWnd* ownerWnd = parentWnd;
+  CWinApp* app = AfxGetApp();
+  if (ownerWnd == nullptr && app != nullptr && app->m_pMainWnd != dialog) ownerWnd = app->m_pMainWnd;
+  Window* ownerWindow = ownerWnd != nullptr ? ownerWnd->m_hWnd : nullptr;
+  while (IsLiveWindow(ownerWindow) && ownerWindow->parent != nullptr) ownerWindow = ownerWindow->parent;
+  return IsLiveWindow(ownerWindow) ? ownerWindow->widget : nullptr;
+}
+
 struct DialogManager {
   static Window* Create(const DialogTemplate& dialogTemplate, CDialog* dialog, QWidget* owner,
                         const ResourceModule* module) {
@@ -171,16 +180,7 @@ int CDialog::DoModal() {
       platform::FindDialogTemplate(module, static_cast<int>(m_nIDTemplate));
   if (dialogTemplate == nullptr) return -1;
 
-  // The owner: the parent given, else the application's main window; always a top-level one.
-  CWnd* ownerWnd = m_pParentWnd;
-  CWinApp* app = AfxGetApp();
-  if (ownerWnd == nullptr && app != nullptr && app->m_pMainWnd != this) ownerWnd = app->m_pMainWnd;
-  Window* ownerWindow = ownerWnd != nullptr ? ownerWnd->m_hWnd : nullptr;
-  while (platform::IsLiveWindow(ownerWindow) && ownerWindow->parent != nullptr) {
-    ownerWindow = ownerWindow->parent;
-  }
-  QPointer<QWidget> owner =
-      platform::IsLiveWindow(ownerWindow) ? ownerWindow->widget : static_cast<QWidget*>(nullptr);
+  QPointer<QWidget> owner = platform::OwnerWidget(m_pParentWnd, this);
 
   Window* window = DialogManager::Create(*dialogTemplate, this, owner, module);
   QWidget* widget = window->widget;

@@ -42,16 +42,7 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFil
       m_filter(lpszFilter) {}
 
 int CFileDialog::DoModal() {
-  QWidget* owner = nullptr;
-  CWnd* ownerWnd = m_pParentWnd;
-  if (ownerWnd == nullptr && AfxGetApp() != nullptr) ownerWnd = AfxGetApp()->m_pMainWnd;
-  if (ownerWnd != nullptr) {
-    platform::Window* window = ownerWnd->m_hWnd;
-    while (platform::IsLiveWindow(window) && window->parent != nullptr) window = window->parent;
-    owner = platform::WidgetFromHandle(window);
-  }
-
-  QFileDialog dialog(owner);
+  QFileDialog dialog(platform::OwnerWidget(m_pParentWnd, this));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setWindowTitle(QString::fromUtf8(m_bOpenFileDialog ? "打开" : "另存为"));
   if (m_bOpenFileDialog) {

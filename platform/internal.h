@@ -160,6 +160,9 @@ const MessageMapEntry* FindMessageEntry(const MessageMap* map, UINT message, UIN
 
 // The widgets of the window classes.
 QWidget* CreateDialogWidget(Window* window, QWidget* owner);
+// The widget of the top-level window that owns a dialog: its parent's, else the application's
+// main window's unless the dialog is that window itself; null when there is none.
+QWidget* OwnerWidget(CWnd* parentWnd, const CWnd* dialog);
 QWidget* CreateControlWidget(Window* window, QWidget* parent);
 
 // Dialog base units of the dialog font, fixed as Windows gives them for 9-point 宋体 at 96 dpi.
