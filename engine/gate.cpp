@@ -4,18 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include <opencv2/imgcodecs.hpp>
 
 #include "internal.h"
+#include "jpeg_guards.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 FilePtr OpenFile(const char* path, const char* mode) {
   return FilePtr(path != nullptr ? std::fopen(path, mode) : nullptr);

@@ -6,6 +6,10 @@
 #include <opencv2/core.hpp>
 #include <opencv2/objdetect.hpp>
 
+// Truncation toward zero. Values beyond the range of int saturate and NaN gives 0, so that no
+// conversion is ever undefined, whatever the configuration or the file holds.
+int TruncateToInt(double value);
+
 // Turns OpenCV's own log lines off; safe to call from every entry point.
 void SilenceOpenCvLogging();
 

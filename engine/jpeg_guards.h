@@ -25,6 +25,7 @@ inline jpeg_error_mgr* InstallJpegErrorManager(JpegErrorManager& manager) {
   return &manager.pub;
 }
 
+// The engine's guard for C files: the file is closed on every path out of its owner.
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };

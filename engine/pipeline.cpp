@@ -22,21 +22,6 @@ int Saturate(std::int64_t value) {
   return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
 }
 
-// Truncation toward zero. Infinities saturate and NaN gives 0, so that no conversion is ever
-// undefined, whatever the configuration.
-int Trunc(double value) {
-  if (std::isnan(value)) {
-    return 0;
-  }
-  if (value >= 2147483647.0) {
-    return INT_MAX;
-  }
-  if (value <= -2147483648.0) {
-    return INT_MIN;
-  }
-  return static_cast<int>(value);
-}
-
 // Halving with truncation toward zero (-7 gives -3).
 int Half(std::int64_t n) { return Saturate(n / 2); }
 
@@ -101,6 +86,19 @@ int Vet(const char* cascadePath, const char* configPath, const cv::Mat& photo, c
 
 }  // namespace
 
+int TruncateToInt(double value) {
+  if (std::isnan(value)) {
+    return 0;
+  }
+  if (value >= 2147483647.0) {
+    return INT_MAX;
+  }
+  if (value <= -2147483648.0) {
+    return INT_MIN;
+  }
+  return static_cast<int>(value);
+}
+
 void SilenceOpenCvLogging() {
   cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
 }
@@ -142,8 +140,8 @@ bool HeadLargeEnough(const cv::Rect& face, int photoWidth) {
 cv::Rect LayCrop(const cv::Rect& face, int photoWidth, int photoHeight, int dstWidth,
                  int dstHeight) {
   cv::Rect crop;
-  crop.width = Trunc(face.width * kGoldenCropFactor);
-  crop.height = Trunc(crop.width * static_cast<double>(dstHeight) / dstWidth + 0.5);
+  crop.width = TruncateToInt(face.width * kGoldenCropFactor);
+  crop.height = TruncateToInt(crop.width * static_cast<double>(dstHeight) / dstWidth + 0.5);
   crop.x = Saturate(face.x - static_cast<std::int64_t>(Half(std::int64_t{crop.width} - face.width)));
   crop.y =
       Saturate(face.y - static_cast<std::int64_t>(Half(std::int64_t{crop.height} - face.height)));
@@ -153,11 +151,11 @@ cv::Rect LayCrop(const cv::Rect& face, int photoWidth, int photoHeight, int dstW
   const double aspect = static_cast<double>(std::int64_t{crop.height} * dstWidth) /
                         static_cast<double>(std::int64_t{crop.width} * dstHeight);
   if (aspect < 0.9) {
-    const int width = Trunc(crop.height * static_cast<double>(dstWidth) / dstHeight);
+    const int width = TruncateToInt(crop.height * static_cast<double>(dstWidth) / dstHeight);
     crop.x = Saturate(crop.x + static_cast<std::int64_t>(Half(std::int64_t{crop.width} - width)));
     crop.width = width;
   } else if (aspect > 1.1) {
-    const int height = Trunc(crop.width * static_cast<double>(dstHeight) / dstWidth);
+    const int height = TruncateToInt(crop.width * static_cast<double>(dstHeight) / dstWidth);
     crop.y = Saturate(crop.y + static_cast<std::int64_t>(Half(std::int64_t{crop.height} - height)));
     crop.height = height;
   }

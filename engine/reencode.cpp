@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -19,6 +18,7 @@
 #include <jpeglib.h>
 #include <libexif/exif-data.h>
 
+#include "internal.h"
 #include "jpeg_guards.h"
 
 namespace {
@@ -38,16 +38,6 @@ struct DecodedPhoto {
   int xResolution = kDefaultResolution;
   int yResolution = kDefaultResolution;
 };
-
-// Truncates toward zero, saturating at the ends of int; NaN gives 0.
-int TruncateToInt(double value) {
-  if (std::isnan(value)) return 0;
-  if (value <= static_cast<double>(std::numeric_limits<int>::min()))
-    return std::numeric_limits<int>::min();
-  if (value >= static_cast<double>(std::numeric_limits<int>::max()))
-    return std::numeric_limits<int>::max();
-  return static_cast<int>(value);
-}
 
 // The number held by an EXIF entry, or 0 when it holds none (a zero denominator included).
 double ExifNumber(const ExifEntry* entry, ExifByteOrder order) {
