@@ -16,6 +16,7 @@
 
 #include "engine.h"
 #include "jpeg_sources.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -402,13 +403,19 @@ TEST_F(ReencodeTest, FailedWriteLeavesPhotoAsItWas) {
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"photo.jpg"});
 }
 
+// Runs as an unprivileged user, for whom the read-only bit binds.
 TEST_F(ReencodeTest, ReadOnlyFileStays) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+  const auto user = testsupport::UnprivilegedUser();
+  if (!user) GTEST_SKIP() << "no unprivileged user to run as";
   const Bytes source = MakeJpeg({});
   WriteFileBytes(path_, source);
+  ASSERT_EQ(chown(dir_.c_str(), user->uid, user->gid), 0);
+  ASSERT_EQ(chown(path_.c_str(), user->uid, user->gid), 0);
   ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
-  ReencodeJpeg(path_.c_str(), 40.0f);
-  EXPECT_EQ(ReadFileBytes(path_), source);
+  EXPECT_TRUE(testsupport::RunUnprivileged([&] {
+    ReencodeJpeg(path_.c_str(), 40.0f);
+    EXPECT_EQ(ReadFileBytes(path_), source);
+  }));
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"photo.jpg"});
 }
 
