@@ -3,8 +3,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -199,9 +199,45 @@ cv::Mat GradientPhoto(int width, int height) {
 }
 
 cv::Mat ScaledIntoPreview(const cv::Mat& photo) {
-  cv::Mat scaled;
-  cv::resize(photo, scaled, kPreviewRect.size(), 0.0, 0.0, cv::INTER_LINEAR);
+  constexpr int kWidth = 175;
+  constexpr int kHeight = 228;
+  // The source position of a target pixel's centre, held inside the outermost pixel centres,
+  // as the two pixels it lies between and its weight towards the second.
+  struct Tap {
+    int first, second;
+    double weight;
+  };
+  const auto tap = [](int target, int targets, int sources) {
+    const double at = std::clamp((target + 0.5) * sources / targets - 0.5, 0.0, sources - 1.0);
+    const int first = static_cast<int>(at);
+    return Tap{first, std::min(first + 1, sources - 1), at - first};
+  };
+  cv::Mat scaled(kHeight, kWidth, CV_8UC3);
+  for (int y = 0; y < kHeight; ++y) {
+    const Tap v = tap(y, kHeight, photo.rows);
+    for (int x = 0; x < kWidth; ++x) {
+      const Tap h = tap(x, kWidth, photo.cols);
+      for (int c = 0; c < 3; ++c) {
+        const auto at = [&](int row, int col) { return photo.at<cv::Vec3b>(row, col)[c] + 0.0; };
+        const double top = at(v.first, h.first) * (1 - h.weight) + at(v.first, h.second) * h.weight;
+        const double bottom =
+            at(v.second, h.first) * (1 - h.weight) + at(v.second, h.second) * h.weight;
+        scaled.at<cv::Vec3b>(y, x)[c] =
+            cv::saturate_cast<uchar>(top * (1 - v.weight) + bottom * v.weight);
+      }
+    }
+  }
   return scaled;
+}
+
+::testing::AssertionResult PreviewShows(const cv::Mat& shown, const cv::Mat& photo) {
+  const int largest = LargestDifference(shown, ScaledIntoPreview(photo));
+  if (largest >= 0 && largest <= 1) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << (largest < 0 ? "not a 175 x 228 colour picture"
+                         : "differs by up to " + std::to_string(largest) + " levels");
 }
 
 cv::Mat BgrOf(const QImage& image) {

@@ -117,8 +117,15 @@ cv::Mat PristineSuccessScreen();
 // A photo of smooth colour ramps, width x height pixels.
 cv::Mat GradientPhoto(int width, int height);
 
-// The photo scaled into the preview rectangle as the open command paints it.
+// Where the success screen shows the photo: 175 x 228 pixels from (258, 165).
+inline const cv::Rect kPreviewArea(258, 165, 175, 228);
+
+// The photo scaled to 175 x 228 by bilinear interpolation between pixel centres, worked out in
+// double precision.
 cv::Mat ScaledIntoPreview(const cv::Mat& photo);
+// Success when `shown` (a 175 x 228 picture) is `photo` scaled into the preview. OpenCV scales
+// in fixed point, which may round a channel one level away from the exact value.
+::testing::AssertionResult PreviewShows(const cv::Mat& shown, const cv::Mat& photo);
 
 // Pixels of a window grab as a BGR picture, for comparisons with OpenCV pictures.
 cv::Mat BgrOf(const QImage& image);

@@ -42,22 +42,29 @@ std::string FolderOfLength(const std::string& base, std::size_t length) {
 
 // The command as the child sees it: with a folder that is too long, no file dialog and the
 // start screen; with one that just fits, the dialog opens (and is cancelled here).
-TEST(LongProgramFolder, InTheChild) {
-  const char* expectsDialog = std::getenv(kChildVariable);
-  if (expectsDialog == nullptr) {
-    GTEST_SKIP() << "runs only in the copy of the program in a long folder";
+class InTheChild : public ::testing::Test {
+  void TestBody() override {
+    const std::string expects = std::getenv(kChildVariable);
+    CVetDlg dlg;
+    User user;
+    apptest::RunModal(dlg, [&] {
+      dlg.m_btnSave.ShowWindow(SW_SHOWNORMAL);
+      dlg.m_stcScreen.SetBitmap(dlg.m_hbmReject3);
+      ClickOpen(dlg);
+      EXPECT_EQ(user.Seen().size(), expects == "dialog" ? 1U : 0U);
+      EXPECT_EQ(ShownScreen(dlg), dlg.m_hbmStart);
+      EXPECT_FALSE(dlg.m_btnSave.IsWindowVisible());
+    });
   }
-  CVetDlg dlg;
-  User user;
-  apptest::RunModal(dlg, [&] {
-    dlg.m_btnSave.ShowWindow(SW_SHOWNORMAL);
-    dlg.m_stcScreen.SetBitmap(dlg.m_hbmReject3);
-    ClickOpen(dlg);
-    EXPECT_EQ(user.Seen().size(), std::string(expectsDialog) == "dialog" ? 1U : 0U);
-    EXPECT_EQ(ShownScreen(dlg), dlg.m_hbmStart);
-    EXPECT_FALSE(dlg.m_btnSave.IsWindowVisible());
-  });
-}
+};
+
+// The child's test exists only in the child, so that an ordinary run of the program neither
+// runs nor skips it.
+[[maybe_unused]] const bool kChildTestRegistered =
+    std::getenv(kChildVariable) != nullptr &&
+    ::testing::RegisterTest("LongProgramFolder", "InTheChild", nullptr, nullptr, __FILE__,
+                            __LINE__, []() -> ::testing::Test* { return new InTheChild; }) !=
+        nullptr;
 
 TEST(LongProgramFolder, EndsTheOpenAsACancelledOne) {
   if (std::getenv(kChildVariable) != nullptr) {

@@ -34,14 +34,14 @@ void ExpectSuccessScreen(CVetDlg& dlg, const cv::Mat& screen) {
   EXPECT_EQ(ShownScreen(dlg), dlg.m_hbmSuccess);
   const cv::Mat grab = Grab(dlg);
   ASSERT_EQ(grab.size(), cv::Size(701, 480));
-  EXPECT_EQ(LargestDifference(grab(kPreviewRect), ScaledIntoPreview(dlg.m_pPhoto)), 0);
+  EXPECT_TRUE(PreviewShows(grab(kPreviewArea), dlg.m_pPhoto));
   const cv::Rect frameLines[] = {{257, 164, 1, 230}, {433, 164, 1, 230},
                                  {257, 164, 177, 1}, {257, 393, 177, 1}};
   for (const cv::Rect& line : frameLines) {
     EXPECT_EQ(LargestDifference(grab(line), screen(line)), 0) << line;
   }
   std::vector<cv::Rect> skip = ButtonRects(dlg);
-  skip.push_back(kPreviewRect);
+  skip.push_back(kPreviewArea);
   EXPECT_EQ(DifferingPixels(grab, screen, skip), 0);
 }
 
@@ -153,7 +153,7 @@ TEST_F(OpenCommand, TwoSuccessesInARowShowTheSecondPhotoOnly) {
     EXPECT_EQ(platform::LiveGdiObjectCount(), liveAfterFirst);
     ExpectSuccessScreen(dlg, PristineSuccessScreen());
     const cv::Mat written = cv::imread(ProgramFile("interface00.bmp"), cv::IMREAD_COLOR);
-    EXPECT_EQ(LargestDifference(written(kPreviewRect), ScaledIntoPreview(dlg.m_pPhoto)), 0);
+    EXPECT_TRUE(PreviewShows(written(kPreviewArea), dlg.m_pPhoto));
   });
 }
 
@@ -236,7 +236,7 @@ TEST_F(OpenCommand, AnotherWorkingDirectoryStillUsesTheProgramFolder) {
     ClickOpen(dlg);
     ExpectSuccessScreen(dlg, PristineSuccessScreen());
     const cv::Mat written = cv::imread(ProgramFile("interface00.bmp"), cv::IMREAD_COLOR);
-    EXPECT_EQ(LargestDifference(written(kPreviewRect), ScaledIntoPreview(dlg.m_pPhoto)), 0);
+    EXPECT_TRUE(PreviewShows(written(kPreviewArea), dlg.m_pPhoto));
   });
   EXPECT_EQ(FileBytes(strangerScreen), strangerBytes);
 }
@@ -301,7 +301,7 @@ TEST_F(OpenCommand, MissingOrUndecodableSuccessScreenUsesTheBuiltInTemplate) {
     if (c.writtenBack) {
       const cv::Mat written = cv::imread(screenPath, cv::IMREAD_COLOR);
       ASSERT_EQ(written.size(), cv::Size(701, 480));
-      EXPECT_EQ(LargestDifference(written(kPreviewRect), ScaledIntoPreview(dlg.m_pPhoto)), 0);
+      EXPECT_TRUE(PreviewShows(written(kPreviewArea), dlg.m_pPhoto));
     }
     std::error_code ignored;
     std::filesystem::remove_all(screenPath, ignored);

@@ -145,6 +145,7 @@ TEST_F(SaveCommand, EveryStateOfTheWindow) {
 }
 
 TEST_F(SaveCommand, OffersItsNameAndWritesAMarkedJpegOfQualityForty) {
+  constexpr const char* kOffered = "报名照片.jpg";
   CVetDlg dlg;
   User user;
   QString shownFolder;
@@ -159,9 +160,9 @@ TEST_F(SaveCommand, OffersItsNameAndWritesAMarkedJpegOfQualityForty) {
     EXPECT_TRUE(seen.save);
     EXPECT_TRUE(seen.confirmsOverwrite);
     EXPECT_FALSE(seen.asked);
-    EXPECT_EQ(seen.offeredName, QString::fromUtf8(kOfferedSaveName));
+    EXPECT_EQ(seen.offeredName, QString::fromUtf8(kOffered));
     EXPECT_EQ(seen.filters, QStringList{"jpg(*.jpg;*.jpeg;*.jpe;*.jfif) (*jpg *jpeg *jpe *jfif)"});
-    const std::string path = PathOf(kOfferedSaveName);
+    const std::string path = PathOf(kOffered);
     ASSERT_TRUE(Exists(path)) << path;
     saved = FileBytes(path);
 

@@ -153,6 +153,46 @@ TEST(Bitmaps, GreySavePictureIsTheSavePictureInTheGreyPalette) {
   EXPECT_GT(darkPixels, 1000);  // a picture, not a blank
 }
 
+// A few pixels of the button pictures with their values worked out by hand: the 24-bit colour,
+// the 5-5-5 value the success screen holds where the picture is painted (each channel
+// c * 31 / 255 to the nearest level), and for the save picture the grey picture's level
+// ((11 r + 16 g + 5 b) / 32 rounded down, Qt's grey). They pin the conversions that the
+// whole-picture comparisons above and below use.
+TEST(Bitmaps, SamplePixelsKeepTheirHandWorkedValues) {
+  struct Sample {
+    int bitmap;
+    int x, y;
+    uint32_t rgb;
+    int screenX, screenY;
+    uint32_t on555;
+    int grey;  // -1: no grey picture
+  };
+  constexpr std::array<Sample, 8> kSamples{{
+      {IDB_OPEN, 17, 2, 0x1B6E21, 488, 161, 0x0DA4, -1},
+      {IDB_OPEN, 19, 37, 0xFFD862, 490, 196, 0x7F4C, -1},
+      {IDB_OPEN, 6, 57, 0xA1A1A1, 477, 216, 0x5294, -1},
+      {IDB_EXIT, 17, 2, 0x15408A, 490, 361, 0x0D11, -1},
+      {IDB_SAVE, 18, 14, 0x2E3E66, 490, 275, 0x190C, 62},
+      {IDB_SAVE, 17, 2, 0x8E1612, 489, 263, 0x4462, 62},
+      {IDB_SAVE, 5, 50, 0xC32F27, 477, 311, 0x60C5, 96},
+      {IDB_SAVE, 7, 11, 0xF19890, 479, 272, 0x7652, 181},
+  }};
+  const Dib success = LoadBitmap(IDB_SUCCESS);
+  const Dib grey = LoadBitmap(IDB_SAVE_GREY);
+  for (const Sample& c : kSamples) {
+    SCOPED_TRACE(testing::Message() << c.bitmap << " at " << c.x << "," << c.y);
+    EXPECT_EQ(LoadBitmap(c.bitmap).Pixel(c.x, c.y), c.rgb);
+    EXPECT_EQ(success.Pixel(c.screenX, c.screenY), c.on555);
+    EXPECT_EQ(To555(c.rgb), c.on555);
+    if (c.grey >= 0) {
+      EXPECT_EQ(grey.Pixel(c.x, c.y), static_cast<uint32_t>(c.grey));
+      EXPECT_EQ(qGray(static_cast<int>(c.rgb >> 16), static_cast<int>(c.rgb >> 8 & 0xFF),
+                      static_cast<int>(c.rgb & 0xFF)),
+                c.grey);
+    }
+  }
+}
+
 TEST(Bitmaps, QtReadsEveryBitmapAtItsSize) {
   for (const BitmapCase& c : kBitmaps) {
     const QImage image(ResourcePath("bitmap", c.id, "bmp"));
