@@ -151,6 +151,11 @@ LRESULT ClassProc(Window* window, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs WM_PAINT for a paint event of the window's widget.
 void PaintFromEvent(Window* window, QPaintEvent* event);
 void OpenSystemMenu(Window* window, const QPoint& globalPos);
+// Deletes a menu made by the layer and forgets its CMenu object.
+void ReleaseMenu(std::unique_ptr<Menu>& menu);
+// The class's own painting of a static or a button, with the painter of its WM_PAINT.
+void PaintStatic(QPainter& painter, const Window* window);
+void PaintButton(QPainter& painter, const Window* window);
 // The system menu's Move: by the window manager where it can, else by keys and mouse.
 void StartMove(Window* window);
 // Sends the dialog the command `id` as a click of `control` (which may be null).
