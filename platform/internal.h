@@ -9,6 +9,7 @@
 #include <QtGui/QFont>
 #include <QtGui/QImage>
 
+#include "platform/dialog_units.h"
 #include "platform/mfc.h"
 #include "platform/resources.h"
 #include "platform/win32.h"
@@ -169,10 +170,5 @@ QWidget* CreateDialogWidget(Window* window, QWidget* owner);
 // main window's unless the dialog is that window itself; null when there is none.
 QWidget* OwnerWidget(CWnd* parentWnd, const CWnd* dialog);
 QWidget* CreateControlWidget(Window* window, QWidget* parent);
-
-// Dialog base units of the dialog font, fixed as Windows gives them for 9-point 宋体 at 96 dpi.
-inline constexpr int kBaseUnitX = 6;
-inline constexpr int kBaseUnitY = 12;
-int MulDiv(int number, int numerator, int denominator);
 
 }  // namespace platform

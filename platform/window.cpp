@@ -273,24 +273,6 @@ LRESULT ClassProc(Window* window, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-int MulDiv(int number, int numerator, int denominator) {
-  if (denominator == 0) return -1;
-  long long product = static_cast<long long>(number) * numerator;
-  long long divisor = denominator;
-  if (divisor < 0) {
-    divisor = -divisor;
-    product = -product;
-  }
-  // Halves round away from zero.
-  const long long result = product >= 0 ? (product + divisor / 2) / divisor
-                                        : (product - divisor / 2) / divisor;
-  if (result > 0x7FFFFFFF || result < -0x7FFFFFFF - 1) return -1;
-  return static_cast<int>(result);
-}
-
-int DialogUnitsToPixelsX(int units) { return MulDiv(units, kBaseUnitX, 4); }
-int DialogUnitsToPixelsY(int units) { return MulDiv(units, kBaseUnitY, 8); }
-
 QWidget* WidgetFromHandle(HWND hWnd) { return IsLiveWindow(hWnd) ? hWnd->widget : nullptr; }
 
 QImage RenderWindow(HWND hWnd) {
