@@ -1,5 +1,6 @@
 // The program's module, the application object and the framework's entry.
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <QtCore/QFile>
@@ -30,6 +31,19 @@ std::string ProgramFolder() {
   if (length == 0 || length >= sizeof path) return {};
   PathRemoveFileSpecA(path);
   return path;
+}
+
+// The name under which the desktop lists the program's windows (task bar, window switcher):
+// the module's internal name from its version block, the product name that the about box
+// shows, rather than the executable's file name. Empty when the module has none.
+QString ProgramDisplayName(const ResourceModule& resources) {
+  if (resources.version == nullptr) return {};
+  for (const VersionString& string : resources.version->strings) {
+    if (std::strcmp(string.key, "InternalName") == 0 && string.value != nullptr) {
+      return QString::fromUtf8(string.value);
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -155,6 +169,12 @@ int AfxWinMain(int argc, char** argv, const platform::ResourceModule& resources)
   // window closing must not end every loop at once.
   QApplication::setQuitOnLastWindowClosed(false);
   platform::InstallFontSubstitutions();
+  if (const QString name = platform::ProgramDisplayName(resources); !name.isEmpty()) {
+    // A window without a caption is shown by the application's name, which also stays the
+    // X11 class; the X11 instance name follows RESOURCE_NAME unless the user set it already.
+    QCoreApplication::setApplicationName(name);
+    if (!qEnvironmentVariableIsSet("RESOURCE_NAME")) qputenv("RESOURCE_NAME", name.toLocal8Bit());
+  }
   // The resources are Chinese (PRC); Qt's own dialogs speak the same language when its
   // translations are installed.
   QTranslator translator;

@@ -25,7 +25,15 @@ const platform::DialogTemplate kDialogs[] = {
     {1, true, WS_POPUP | WS_VISIBLE | DS_SETFONT, 0, 0, 0, 80, 40, "", 9, "宋体", 0, false, 1,
      kItems},
 };
-const platform::ResourceModule kModule = {2052, kDialogs, {}, nullptr, ":/none"};
+const platform::VersionString kVersionStrings[] = {
+    {"InternalName", "Entry Check"},
+    {"OriginalFilename", "platform_entry_test"},
+};
+const platform::VersionBlock kVersion = {
+    1, 0x0804, {1, 0, 0, 1}, {1, 0, 0, 1}, 0x3F, 0, 0x4, 0x1, 0, 0, 0, "080404B0", kVersionStrings,
+    0x0804, 1200,
+};
+const platform::ResourceModule kModule = {2052, kDialogs, {}, &kVersion, ":/none"};
 
 int g_failures = 0;
 
@@ -52,6 +60,11 @@ class EntryApp : public CWinApp {
     const char* config = std::getenv("FONTCONFIG_FILE");
     Check(config != nullptr && ProgramFolder() + "/fonts.conf" == config,
           "fontconfig reads the program folder's fonts.conf");
+    // Task bars and window switchers show this name, and X11 the instance name, not the
+    // executable's file name.
+    Check(QCoreApplication::applicationName() == QStringLiteral("Entry Check"),
+          "the application is named by the version block's internal name");
+    Check(qgetenv("RESOURCE_NAME") == "Entry Check", "X11 names the windows' instance so too");
     Check(QFont::substitute(QString::fromUtf8("宋体"))
                   .compare(QStringLiteral("AR PL UMing CN"), Qt::CaseInsensitive) == 0,
           "the dialog font's family is bound to the Song face");
