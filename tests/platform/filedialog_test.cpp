@@ -10,6 +10,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -177,6 +178,7 @@ ColumnReport ReportColumns(QFileDialog* dialog) {
   // The folder is read on a thread of Qt's own; wait (boundedly) until the photo is listed.
   QModelIndex photo;
   for (int attempt = 0; attempt < 500 && !photo.isValid(); ++attempt) {
+    if (attempt > 0) QThread::msleep(10);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const QModelIndex root = view->rootIndex();
     for (int row = 0; row < view->model()->rowCount(root); ++row) {
@@ -200,6 +202,8 @@ TEST_F(FolderWithAPhoto, BothDialogsOpenWithEveryColumnWholeAndChineseNumbersAnd
     CFileDialog dialog(open, nullptr, open ? nullptr : "报名照片.jpg", kFlags, kFilter);
     ColumnReport report;
     WhenOpen([&](QFileDialog* d) {
+      // Qt opens a dialog on the folder of the last one accepted, if any, before the current.
+      d->setDirectory(QString::fromStdString(folder_));
       report = ReportColumns(d);
       d->reject();
     });
