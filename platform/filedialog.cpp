@@ -54,9 +54,12 @@ class LocaleProxy final : public QIdentityProxyModel {
     if (role == Qt::DisplayRole && (index.column() == kSize || index.column() == kDate)) {
       const auto* model = qobject_cast<const QFileSystemModel*>(sourceModel());
       const QModelIndex source = mapToSource(index);
-      if (model != nullptr && source.isValid() && !model->isDir(source)) {
-        if (index.column() == kSize) return locale_.formattedDataSize(model->size(source));
-        return locale_.toString(model->lastModified(source), QLocale::ShortFormat);
+      if (model != nullptr && source.isValid()) {
+        // A folder shows no size, as Qt's own list leaves it.
+        if (index.column() == kDate) {
+          return locale_.toString(model->lastModified(source), QLocale::ShortFormat);
+        }
+        if (!model->isDir(source)) return locale_.formattedDataSize(model->size(source));
       }
     }
     return QIdentityProxyModel::data(index, role);

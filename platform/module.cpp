@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLibraryInfo>
+#include <QtCore/QLocale>
 #include <QtCore/QString>
 #include <QtCore/QTranslator>
 #include <QtGui/QFont>
@@ -177,6 +178,8 @@ int AfxWinMain(int argc, char** argv, const platform::ResourceModule& resources)
   }
   // The resources are Chinese (PRC); Qt's own dialogs speak the same language when its
   // translations are installed.
+  // The numbers, dates and file kinds that Qt's dialogs show follow the same language.
+  if (resources.language == 2052) QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
   QTranslator translator;
   if (resources.language == 2052 &&
       translator.load(QStringLiteral("qtbase_zh_CN"),

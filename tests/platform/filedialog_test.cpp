@@ -169,6 +169,7 @@ struct ColumnReport {
   QStringList texts;       // name, size, type, date
   QList<int> sections;     // the columns' widths
   QList<int> needed;       // the width each column's contents need
+  QString folderDate;      // the date column of the folder beside the photo
 };
 
 ColumnReport ReportColumns(QFileDialog* dialog) {
@@ -184,6 +185,9 @@ ColumnReport ReportColumns(QFileDialog* dialog) {
     for (int row = 0; row < view->model()->rowCount(root); ++row) {
       const QModelIndex index = view->model()->index(row, 0, root);
       if (index.data().toString().startsWith(QStringLiteral("photo"))) photo = index;
+      if (index.data().toString() == QString::fromUtf8("一个文件夹")) {
+        report.folderDate = index.siblingAtColumn(3).data().toString();
+      }
     }
   }
   if (!photo.isValid()) return report;
@@ -213,6 +217,8 @@ TEST_F(FolderWithAPhoto, BothDialogsOpenWithEveryColumnWholeAndChineseNumbersAnd
     // The Chinese locale's own forms; the C locale would write "15 Dec 2025 13:41:47".
     EXPECT_EQ(report.texts[1], QString::fromUtf8("62.50 KiB"));
     EXPECT_EQ(report.texts[3], QString::fromUtf8("2025/12/15 13:41"));
+    EXPECT_EQ(report.folderDate.left(5), QString::fromUtf8("%1/").arg(QDate::currentDate().year()))
+        << "the folder's date \"" << report.folderDate.toStdString() << "\" is in the C locale";
     for (int column = 0; column < 4; ++column) {
       EXPECT_GE(report.sections[column], report.needed[column])
           << "column " << column << " \"" << report.texts[column].toStdString() << "\" is cut";
