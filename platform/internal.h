@@ -90,6 +90,10 @@ const StringResource* FindStringResource(const ResourceModule* module, int id);
 HBITMAP LoadModuleBitmap(const ResourceModule* module, int id);
 HICON LoadModuleIcon(const ResourceModule* module, int id);
 int ResourceNumber(LPCSTR name);  // -1 for a name that is no number
+// The name under which the desktop lists the program's windows (task bar, window switcher):
+// the module's internal name from its version block, the product name that the about box
+// shows, rather than the executable's file name. Empty when the module has none.
+QString ProgramDisplayName();
 
 // --- Windows ----------------------------------------------------------------------------------
 

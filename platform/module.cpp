@@ -34,22 +34,20 @@ std::string ProgramFolder() {
   return path;
 }
 
-// The name under which the desktop lists the program's windows (task bar, window switcher):
-// the module's internal name from its version block, the product name that the about box
-// shows, rather than the executable's file name. Empty when the module has none.
-QString ProgramDisplayName(const ResourceModule& resources) {
-  if (resources.version == nullptr) return {};
-  for (const VersionString& string : resources.version->strings) {
+}  // namespace
+
+void SetResourceModule(const ResourceModule* module) { g_module.resources = module; }
+
+QString ProgramDisplayName() {
+  const ResourceModule* module = CurrentModule();
+  if (module == nullptr || module->version == nullptr) return {};
+  for (const VersionString& string : module->version->strings) {
     if (std::strcmp(string.key, "InternalName") == 0 && string.value != nullptr) {
       return QString::fromUtf8(string.value);
     }
   }
   return {};
 }
-
-}  // namespace
-
-void SetResourceModule(const ResourceModule* module) { g_module.resources = module; }
 
 const ResourceModule* CurrentModule() { return g_module.resources; }
 
@@ -170,12 +168,6 @@ int AfxWinMain(int argc, char** argv, const platform::ResourceModule& resources)
   // window closing must not end every loop at once.
   QApplication::setQuitOnLastWindowClosed(false);
   platform::InstallFontSubstitutions();
-  if (const QString name = platform::ProgramDisplayName(resources); !name.isEmpty()) {
-    // A window without a caption is shown by the application's name, which also stays the
-    // X11 class; the X11 instance name follows RESOURCE_NAME unless the user set it already.
-    QCoreApplication::setApplicationName(name);
-    if (!qEnvironmentVariableIsSet("RESOURCE_NAME")) qputenv("RESOURCE_NAME", name.toLocal8Bit());
-  }
   // The resources are Chinese (PRC); Qt's own dialogs speak the same language when its
   // translations are installed.
   // The numbers, dates and file kinds that Qt's dialogs show follow the same language.
@@ -187,6 +179,12 @@ int AfxWinMain(int argc, char** argv, const platform::ResourceModule& resources)
     QApplication::installTranslator(&translator);
   }
   platform::SetResourceModule(&resources);
+  // X11 names the windows' instance after RESOURCE_NAME unless the user set it already; the
+  // class stays the executable's name.
+  if (const QString name = platform::ProgramDisplayName();
+      !name.isEmpty() && !qEnvironmentVariableIsSet("RESOURCE_NAME")) {
+    qputenv("RESOURCE_NAME", name.toLocal8Bit());
+  }
 
   int code = 0;
   CWinApp* app = AfxGetApp();

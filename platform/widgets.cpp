@@ -279,7 +279,10 @@ QWidget* CreateDialogWidget(Window* window, QWidget* owner) {
     flags = (owner != nullptr ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint;
   }
   auto* widget = new DialogWidget(window, owner, flags);
-  widget->setWindowTitle(window->text);
+  // A top-level window without a caption still has a name where the desktop lists windows.
+  const QString name = ProgramDisplayName();
+  widget->setWindowTitle(window->text.isEmpty() && owner == nullptr && !name.isEmpty() ? name
+                                                                                       : window->text);
   widget->setAutoFillBackground(true);
   QPalette palette = widget->palette();
   palette.setColor(QPalette::Window, QColor(240, 240, 240));  // Windows' dialog face

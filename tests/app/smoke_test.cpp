@@ -75,8 +75,8 @@ TEST(Smoke, StartsShowsTheStartScreenAndEndsOnEsc) {
                                    "smoke_start_screen.png";
 
   // Task bars and window switchers show the window's name and instance: the program's name,
-  // not its file's. The class stays the capitalised file name.
-  EXPECT_EQ(x11.Property(*window, "WM_CLASS"), QByteArray("Brackwell\0Brackwell\0", 20));
+  // not its file's. The class stays the file's name.
+  EXPECT_EQ(x11.Property(*window, "WM_CLASS"), QByteArray("Brackwell\0brackwell\0", 20));
   EXPECT_EQ(x11.Property(*window, "_NET_WM_NAME"), QByteArray("Brackwell"));
 
   ASSERT_TRUE(x11.SendKey(*window, kKeysymEscape));

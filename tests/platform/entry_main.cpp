@@ -62,9 +62,10 @@ class EntryApp : public CWinApp {
           "fontconfig reads the program folder's fonts.conf");
     // Task bars and window switchers show this name, and X11 the instance name, not the
     // executable's file name.
-    Check(QCoreApplication::applicationName() == QStringLiteral("Entry Check"),
-          "the application is named by the version block's internal name");
-    Check(qgetenv("RESOURCE_NAME") == "Entry Check", "X11 names the windows' instance so too");
+    Check(qgetenv("RESOURCE_NAME") == "Entry Check",
+          "X11 names the windows' instance by the version block's internal name");
+    Check(QCoreApplication::applicationName() == QStringLiteral("platform_entry_test"),
+          "the application, and so the X11 class, keeps the executable's name");
     Check(QFont::substitute(QString::fromUtf8("宋体"))
                   .compare(QStringLiteral("AR PL UMing CN"), Qt::CaseInsensitive) == 0,
           "the dialog font's family is bound to the Song face");
@@ -72,6 +73,8 @@ class EntryApp : public CWinApp {
     CDialog dialog(1);
     m_pMainWnd = &dialog;
     QTimer::singleShot(0, [&dialog] {
+      Check(platform::WidgetFromHandle(dialog.m_hWnd)->windowTitle() == QStringLiteral("Entry Check"),
+            "the main window without a caption is listed by the internal name");
       QTest::keyClick(platform::WidgetFromHandle(dialog.m_hWnd), Qt::Key_Escape);
     });
     Check(dialog.DoModal() == IDCANCEL, "Esc ends the main dialog");
