@@ -56,7 +56,9 @@ int WidenChannel(std::uint32_t value, int bits) {
 struct ChannelMask {
   int shift = 0;
   int bits = 0;
+  // Only the pixel's own 16 bits can carry a channel, whatever else a mask claims.
   explicit ChannelMask(std::uint32_t mask) {
+    mask &= 0xFFFFu;
     if (mask == 0) return;
     while ((mask & 1u) == 0) {
       mask >>= 1;
@@ -80,7 +82,9 @@ QImage DecodeBmp16(const QByteArray& bytes) {
   constexpr std::uint32_t kBiRgb = 0;
   constexpr std::uint32_t kBiBitfields = 3;
   if (bytes.size() < 54) return {};
-  auto u8 = [&bytes](qsizetype i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
+  auto u8 = [&bytes](qsizetype i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]));
+  };
   auto u16 = [&u8](qsizetype i) { return u8(i) | u8(i + 1) << 8; };
   auto u32 = [&u16](qsizetype i) { return u16(i) | u16(i + 2) << 16; };
   const std::uint32_t headerSize = u32(14);
