@@ -5,6 +5,7 @@
 // nobody deletes live until the process ends, as Win32's do; the registry is never destroyed,
 // so they stay reachable to the end.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <unordered_map>
@@ -40,11 +41,97 @@ int BmpBitsPerPixel(const QByteArray& bytes) {
   return static_cast<int>(byteAt(at) | (byteAt(at + 1) << 8));
 }
 
+// A channel of `bits` bits widened to eight as GDI widens it: the value's own high bits repeat
+// in the low bits that the shift leaves empty, so that the full value gives 255 and 0 gives 0.
+int WidenChannel(std::uint32_t value, int bits) {
+  if (bits <= 0) return 0;
+  if (bits >= 8) return static_cast<int>((value >> (bits - 8)) & 0xFF);
+  std::uint32_t wide = 0;
+  for (int shift = 8 - bits; shift > -bits; shift -= bits) {
+    wide |= shift >= 0 ? value << shift : value >> -shift;
+  }
+  return static_cast<int>(wide & 0xFF);
+}
+
+struct ChannelMask {
+  int shift = 0;
+  int bits = 0;
+  // Only the pixel's own 16 bits can carry a channel, whatever else a mask claims.
+  explicit ChannelMask(std::uint32_t mask) {
+    mask &= 0xFFFFu;
+    if (mask == 0) return;
+    while ((mask & 1u) == 0) {
+      mask >>= 1;
+      ++shift;
+    }
+    while ((mask & 1u) != 0) {
+      mask >>= 1;
+      ++bits;
+    }
+  }
+  int Of(std::uint32_t pixel) const {
+    return WidenChannel((pixel >> shift) & ((1u << bits) - 1u), bits);
+  }
+};
+
+// A 16-bit bitmap file, 5-5-5 without masks or any channel layout that bit-field masks give
+// (5-6-5 among them), decoded as GDI decodes it. Qt's reader widens the channels by a shift
+// alone, so that 16-bit white would come out as 248. Gives a null image for a file of another
+// depth, header or compression, and for one too short for its rows.
+QImage DecodeBmp16(const QByteArray& bytes) {
+  constexpr std::uint32_t kBiRgb = 0;
+  constexpr std::uint32_t kBiBitfields = 3;
+  if (bytes.size() < 54) return {};
+  auto u8 = [&bytes](qsizetype i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]));
+  };
+  auto u16 = [&u8](qsizetype i) { return u8(i) | u8(i + 1) << 8; };
+  auto u32 = [&u16](qsizetype i) { return u16(i) | u16(i + 2) << 16; };
+  const std::uint32_t headerSize = u32(14);
+  if (headerSize < 40 || u16(28) != 16) return {};
+  const std::uint32_t compression = u32(30);
+  std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+  if (compression == kBiBitfields) {
+    // After a BITMAPINFOHEADER the three masks follow it; later headers hold them.
+    if (bytes.size() < 66) return {};
+    for (int i = 0; i < 3; ++i) masks[i] = u32(54 + 4 * i);
+  } else if (compression != kBiRgb) {
+    return {};
+  }
+  const auto width = static_cast<std::int32_t>(u32(18));
+  const auto rawHeight = static_cast<std::int32_t>(u32(22));
+  if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN || width > 0x7FFF) return {};
+  const bool bottomUp = rawHeight > 0;
+  const std::int32_t height = bottomUp ? rawHeight : -rawHeight;
+  if (height > 0x7FFF) return {};
+  const qsizetype stride = (static_cast<qsizetype>(width) * 16 + 31) / 32 * 4;
+  const qsizetype offset = u32(10);
+  if (offset < 54 || offset + stride * height > bytes.size()) return {};
+  const ChannelMask red(masks[0]), green(masks[1]), blue(masks[2]);
+  QImage image(width, height, QImage::Format_RGB32);
+  if (image.isNull()) return {};
+  for (std::int32_t y = 0; y < height; ++y) {
+    const qsizetype row = offset + stride * (bottomUp ? height - 1 - y : y);
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (std::int32_t x = 0; x < width; ++x) {
+      const std::uint32_t pixel = u16(row + 2 * x);
+      line[x] = qRgb(red.Of(pixel), green.Of(pixel), blue.Of(pixel));
+    }
+  }
+  return image;
+}
+
 HBITMAP BitmapFromBmpBytes(const QByteArray& bytes) {
   if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') return nullptr;
+  const int bitsPerPixel = BmpBitsPerPixel(bytes);
   QImage image;
-  if (!image.loadFromData(bytes, "BMP") || image.isNull()) return nullptr;
-  return NewBitmap(std::move(image), BmpBitsPerPixel(bytes));
+  if (bitsPerPixel == 16) {
+    image = DecodeBmp16(bytes);
+  } else {
+    image.loadFromData(bytes, "BMP");
+  }
+  if (image.isNull()) return nullptr;
+  return NewBitmap(std::move(image), bitsPerPixel);
 }
 
 std::unique_ptr<Icon> IconFromIcoBytes(const QByteArray& bytes) {

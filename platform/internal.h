@@ -9,6 +9,7 @@
 #include <QtGui/QFont>
 #include <QtGui/QImage>
 
+#include "platform/dialog_units.h"
 #include "platform/mfc.h"
 #include "platform/resources.h"
 #include "platform/win32.h"
@@ -89,6 +90,10 @@ const StringResource* FindStringResource(const ResourceModule* module, int id);
 HBITMAP LoadModuleBitmap(const ResourceModule* module, int id);
 HICON LoadModuleIcon(const ResourceModule* module, int id);
 int ResourceNumber(LPCSTR name);  // -1 for a name that is no number
+// The name under which the desktop lists the program's windows (task bar, window switcher):
+// the module's internal name from its version block, the product name that the about box
+// shows, rather than the executable's file name. Empty when the module has none.
+QString ProgramDisplayName();
 
 // --- Windows ----------------------------------------------------------------------------------
 
@@ -151,6 +156,11 @@ LRESULT ClassProc(Window* window, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs WM_PAINT for a paint event of the window's widget.
 void PaintFromEvent(Window* window, QPaintEvent* event);
 void OpenSystemMenu(Window* window, const QPoint& globalPos);
+// Deletes a menu made by the layer and forgets its CMenu object.
+void ReleaseMenu(std::unique_ptr<Menu>& menu);
+// The class's own painting of a static or a button, with the painter of its WM_PAINT.
+void PaintStatic(QPainter& painter, const Window* window);
+void PaintButton(QPainter& painter, const Window* window);
 // The system menu's Move: by the window manager where it can, else by keys and mouse.
 void StartMove(Window* window);
 // Sends the dialog the command `id` as a click of `control` (which may be null).
@@ -164,10 +174,5 @@ QWidget* CreateDialogWidget(Window* window, QWidget* owner);
 // main window's unless the dialog is that window itself; null when there is none.
 QWidget* OwnerWidget(CWnd* parentWnd, const CWnd* dialog);
 QWidget* CreateControlWidget(Window* window, QWidget* parent);
-
-// Dialog base units of the dialog font, fixed as Windows gives them for 9-point 宋体 at 96 dpi.
-inline constexpr int kBaseUnitX = 6;
-inline constexpr int kBaseUnitY = 12;
-int MulDiv(int number, int numerator, int denominator);
 
 }  // namespace platform

@@ -1,10 +1,12 @@
 // The program's module, the application object and the framework's entry.
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLibraryInfo>
+#include <QtCore/QLocale>
 #include <QtCore/QString>
 #include <QtCore/QTranslator>
 #include <QtGui/QFont>
@@ -35,6 +37,17 @@ std::string ProgramFolder() {
 }  // namespace
 
 void SetResourceModule(const ResourceModule* module) { g_module.resources = module; }
+
+QString ProgramDisplayName() {
+  const ResourceModule* module = CurrentModule();
+  if (module == nullptr || module->version == nullptr) return {};
+  for (const VersionString& string : module->version->strings) {
+    if (std::strcmp(string.key, "InternalName") == 0 && string.value != nullptr) {
+      return QString::fromUtf8(string.value);
+    }
+  }
+  return {};
+}
 
 const ResourceModule* CurrentModule() { return g_module.resources; }
 
@@ -157,6 +170,8 @@ int AfxWinMain(int argc, char** argv, const platform::ResourceModule& resources)
   platform::InstallFontSubstitutions();
   // The resources are Chinese (PRC); Qt's own dialogs speak the same language when its
   // translations are installed.
+  // The numbers, dates and file kinds that Qt's dialogs show follow the same language.
+  if (resources.language == 2052) QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
   QTranslator translator;
   if (resources.language == 2052 &&
       translator.load(QStringLiteral("qtbase_zh_CN"),
@@ -164,6 +179,12 @@ int AfxWinMain(int argc, char** argv, const platform::ResourceModule& resources)
     QApplication::installTranslator(&translator);
   }
   platform::SetResourceModule(&resources);
+  // X11 names the windows' instance after RESOURCE_NAME unless the user set it already; the
+  // class stays the executable's name.
+  if (const QString name = platform::ProgramDisplayName();
+      !name.isEmpty() && !qEnvironmentVariableIsSet("RESOURCE_NAME")) {
+    qputenv("RESOURCE_NAME", name.toLocal8Bit());
+  }
 
   int code = 0;
   CWinApp* app = AfxGetApp();

@@ -9,6 +9,7 @@
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
 
+#include "platform/dialog_units.h"
 #include "platform/resources.h"
 #include "platform/win32.h"
 
@@ -30,9 +31,7 @@ void PrepareFontConfig();
 // even without the fontconfig file.
 void InstallFontSubstitutions();
 
-// Pixels of dialog units with the dialog font's base units, 6 x 12, rounded as Win32's MulDiv.
-int DialogUnitsToPixelsX(int units);
-int DialogUnitsToPixelsY(int units);
+// Pixels of dialog units (DialogUnitsToPixelsX and Y) come from platform/dialog_units.h.
 // The Qt name filters (e.g. "jpg(*.jpg;*.jpeg) (*jpg *jpeg)") for an MFC filter string
 // ("text|pattern;pattern|...||"); the list ends at the first empty part.
 QStringList QtNameFiltersFromMfc(const QString& mfcFilter);

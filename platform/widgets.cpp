@@ -5,14 +5,10 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWindow>
-#include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
-#include <QtWidgets/QStyle>
-#include <QtWidgets/QStyleOptionButton>
-#include <QtWidgets/QStyleOptionFocusRect>
 #include <QtWidgets/QWidget>
 
 #include "platform/internal.h"
@@ -269,44 +265,6 @@ void ForgetWidgets(QWidget* widget) {
   }
 }
 
-void PaintButton(QPainter& painter, const Window* window) {
-  auto* button = static_cast<QAbstractButton*>(window->widget);
-  const QRect rect = button->rect();
-  const bool focusShown =
-      button->hasFocus() && window->parent != nullptr && window->parent->keyboardCues;
-  if ((window->style & (BS_BITMAP | BS_ICON)) != 0) {
-    // A picture button shows its picture alone, centred as Windows centres it, one pixel
-    // further right and down while it is pressed.
-    QImage image;
-    if (window->imageType == IMAGE_BITMAP && IsLiveBitmap(window->bitmap)) {
-      image = window->bitmap->image;
-    } else if (window->imageType == IMAGE_ICON && window->icon != nullptr) {
-      image = window->icon->ImageOfSize(GetSystemMetrics(SM_CXICON));
-    }
-    if (!image.isNull()) {
-      QPoint at((rect.width() - image.width()) / 2, (rect.height() - image.height()) / 2);
-      if (button->isDown()) at += QPoint(1, 1);
-      painter.drawImage(at, image);
-    }
-    if (focusShown) {
-      QStyleOptionFocusRect option;
-      option.initFrom(button);
-      option.rect = rect.adjusted(3, 3, -3, -3);
-      button->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, button);
-    }
-    return;
-  }
-  QStyleOptionButton option;
-  option.initFrom(button);
-  option.text = window->text;
-  option.state |= button->isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
-  if (!focusShown) option.state &= ~QStyle::State_HasFocus;
-  if ((window->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON || button->hasFocus()) {
-    option.features |= QStyleOptionButton::DefaultButton;
-  }
-  button->style()->drawControl(QStyle::CE_PushButton, &option, &painter, button);
-}
-
 QWidget* CreateDialogWidget(Window* window, QWidget* owner) {
   Qt::WindowFlags flags;
   if ((window->style & WS_CAPTION) == WS_CAPTION) {
@@ -321,7 +279,10 @@ QWidget* CreateDialogWidget(Window* window, QWidget* owner) {
     flags = (owner != nullptr ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint;
   }
   auto* widget = new DialogWidget(window, owner, flags);
-  widget->setWindowTitle(window->text);
+  // A top-level window without a caption still has a name where the desktop lists windows.
+  const QString name = ProgramDisplayName();
+  widget->setWindowTitle(window->text.isEmpty() && owner == nullptr && !name.isEmpty() ? name
+                                                                                       : window->text);
   widget->setAutoFillBackground(true);
   QPalette palette = widget->palette();
   palette.setColor(QPalette::Window, QColor(240, 240, 240));  // Windows' dialog face

@@ -1,14 +1,12 @@
-// Windows and their messages: delivery, the window classes' own processing, the system menu,
-// and the CWnd, control and menu wrappers.
+// Windows and their messages: creation and destruction, delivery, the window classes' own
+// processing, and the CWnd and control wrappers.
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <vector>
 
 #include <QtGui/QIcon>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
-#include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
 
 #include "platform/internal.h"
@@ -33,56 +31,6 @@ std::vector<CurrentMessage>& MessageStack() {
   return *stack;
 }
 
-std::unique_ptr<Menu> NewMenu() {
-  auto menu = std::make_unique<Menu>();
-  LiveObjects<Menu>().insert(menu.get());
-  return menu;
-}
-
-struct MenuDeleter {
-  void operator()(Menu* menu) const {
-    LiveObjects<Menu>().erase(menu);
-    if (menu->wrapper) menu->wrapper->m_hMenu = nullptr;
-    delete menu;
-  }
-};
-
-void ReleaseMenu(std::unique_ptr<Menu>& menu) {
-  if (menu) MenuDeleter()(menu.release());
-}
-
-// The system menu Windows gives a window of this style: a window that can be neither sized
-// nor minimised nor maximised (a dialog) gets only Move and Close.
-std::unique_ptr<Menu> DefaultSystemMenu(DWORD style) {
-  auto menu = NewMenu();
-  const bool full = (style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) != 0;
-  if (full) menu->items.push_back({MF_STRING, SC_RESTORE, "还原(&R)"});
-  menu->items.push_back({MF_STRING, SC_MOVE, "移动(&M)"});
-  if (full) {
-    menu->items.push_back({MF_STRING, SC_SIZE, "大小(&S)"});
-    menu->items.push_back({MF_STRING, SC_MINIMIZE, "最小化(&N)"});
-    menu->items.push_back({MF_STRING, SC_MAXIMIZE, "最大化(&X)"});
-  }
-  menu->items.push_back({MF_SEPARATOR, 0, ""});
-  menu->items.push_back({MF_STRING, SC_CLOSE, "关闭(&C)\tAlt+F4"});
-  return menu;
-}
-
-// Whether the system command can be chosen in the window's present state, as Windows greys
-// its own items each time the menu opens; other items keep the state they were given.
-std::optional<bool> SystemItemEnabled(const Window* window, UINT_PTR id) {
-  const bool minimised = window->widget->isMinimized();
-  const bool maximised = window->widget->isMaximized();
-  switch (id) {
-    case SC_RESTORE: return minimised || maximised;
-    case SC_MOVE: return !maximised;
-    case SC_SIZE: return (window->style & WS_THICKFRAME) != 0 && !minimised && !maximised;
-    case SC_MINIMIZE: return (window->style & WS_MINIMIZEBOX) != 0 && !minimised;
-    case SC_MAXIMIZE: return (window->style & WS_MAXIMIZEBOX) != 0 && !maximised;
-    default: return std::nullopt;
-  }
-}
-
 void UpdateWindowIcon(Window* window) {
   QIcon icon;
   for (HICON source : {window->bigIcon, window->smallIcon}) {
@@ -94,73 +42,11 @@ void UpdateWindowIcon(Window* window) {
 
 bool IsTopLevel(const Window* window) { return window->parent == nullptr; }
 
-// --- Default painting of the control classes ----------------------------------------------
-
-void PaintStatic(QPainter& painter, const Window* window) {
-  const QWidget* widget = window->widget;
-  const QRect rect = widget->rect();
-  const DWORD type = window->style & SS_TYPEMASK;
-  switch (type) {
-    case SS_BITMAP: {
-      if (window->imageType != IMAGE_BITMAP || !IsLiveBitmap(window->bitmap)) break;
-      const QImage& image = window->bitmap->image;
-      QPoint at(0, 0);
-      if ((window->style & SS_CENTERIMAGE) != 0) {
-        at = QPoint((rect.width() - image.width()) / 2, (rect.height() - image.height()) / 2);
-      }
-      painter.drawImage(at, image);
-      break;
-    }
-    case SS_ICON: {
-      if (window->imageType != IMAGE_ICON || window->icon == nullptr) break;
-      const int size = GetSystemMetrics(SM_CXICON);
-      QPoint at(0, 0);
-      if ((window->style & SS_CENTERIMAGE) != 0) {
-        at = QPoint((rect.width() - size) / 2, (rect.height() - size) / 2);
-      }
-      painter.drawImage(QRect(at, QSize(size, size)), window->icon->ImageOfSize(size));
-      break;
-    }
-    case SS_BLACKFRAME:
-      painter.setPen(Qt::black);
-      painter.drawRect(rect.adjusted(0, 0, -1, -1));
-      break;
-    default: {
-      painter.fillRect(rect, widget->palette().window());
-      int flags = Qt::AlignTop;
-      if (type == SS_CENTER) {
-        flags |= Qt::AlignHCenter | Qt::TextWordWrap;
-      } else if (type == SS_RIGHT) {
-        flags |= Qt::AlignRight | Qt::TextWordWrap;
-      } else if (type == SS_LEFTNOWORDWRAP) {
-        flags |= Qt::AlignLeft;
-      } else {
-        flags |= Qt::AlignLeft | Qt::TextWordWrap;
-      }
-      if ((window->style & SS_CENTERIMAGE) != 0) flags = (flags & ~Qt::AlignTop) | Qt::AlignVCenter;
-      if ((window->style & SS_NOPREFIX) == 0) flags |= Qt::TextHideMnemonic;
-      painter.setFont(widget->font());
-      painter.setPen(widget->palette().color(QPalette::WindowText));
-      painter.drawText(rect, flags, window->text);
-      break;
-    }
-  }
-  if ((window->style & WS_BORDER) != 0) {
-    painter.setPen(Qt::black);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect.adjusted(0, 0, -1, -1));
-  }
-}
-
 }  // namespace
-
-void PaintButton(QPainter& painter, const Window* window);  // widgets.cpp
 
 bool IsLiveWindow(const Window* window) {
   return window != nullptr && LiveObjects<Window>().count(window) != 0;
 }
-
-bool IsLiveMenu(const Menu* menu) { return menu != nullptr && LiveObjects<Menu>().count(menu) != 0; }
 
 Window* NewWindow() {
   auto* window = new Window;
@@ -242,27 +128,6 @@ void PaintFromEvent(Window* window, QPaintEvent* event) {
     window->paintEvent = outer;
     if (outer == nullptr) window->paintDC = nullptr;
   }
-}
-
-void OpenSystemMenu(Window* window, const QPoint& globalPos) {
-  if (!IsLiveWindow(window) || !IsTopLevel(window)) return;
-  if (!window->systemMenu) window->systemMenu = DefaultSystemMenu(window->style);
-  QMenu menu(window->widget);
-  for (const Menu::Item& item : window->systemMenu->items) {
-    if ((item.flags & MF_SEPARATOR) != 0) {
-      menu.addSeparator();
-      continue;
-    }
-    QAction* action = menu.addAction(QString::fromUtf8(item.text.c_str()));
-    action->setData(QVariant::fromValue(static_cast<qulonglong>(item.id)));
-    const std::optional<bool> state = SystemItemEnabled(window, item.id);
-    action->setEnabled(state ? *state : (item.flags & (MF_GRAYED | MF_DISABLED)) == 0);
-  }
-  QAction* chosen = menu.exec(globalPos);
-  if (chosen == nullptr || !IsLiveWindow(window)) return;
-  const auto id = static_cast<WPARAM>(chosen->data().toULongLong());
-  Deliver(window, WM_SYSCOMMAND, id,
-          MAKELPARAM(static_cast<WORD>(globalPos.x()), static_cast<WORD>(globalPos.y())));
 }
 
 LRESULT ClassProc(Window* window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -408,24 +273,6 @@ LRESULT ClassProc(Window* window, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-int MulDiv(int number, int numerator, int denominator) {
-  if (denominator == 0) return -1;
-  long long product = static_cast<long long>(number) * numerator;
-  long long divisor = denominator;
-  if (divisor < 0) {
-    divisor = -divisor;
-    product = -product;
-  }
-  // Halves round away from zero.
-  const long long result = product >= 0 ? (product + divisor / 2) / divisor
-                                        : (product - divisor / 2) / divisor;
-  if (result > 0x7FFFFFFF || result < -0x7FFFFFFF - 1) return -1;
-  return static_cast<int>(result);
-}
-
-int DialogUnitsToPixelsX(int units) { return MulDiv(units, kBaseUnitX, 4); }
-int DialogUnitsToPixelsY(int units) { return MulDiv(units, kBaseUnitY, 8); }
-
 QWidget* WidgetFromHandle(HWND hWnd) { return IsLiveWindow(hWnd) ? hWnd->widget : nullptr; }
 
 QImage RenderWindow(HWND hWnd) {
@@ -512,69 +359,6 @@ HWND GetDlgItem(HWND hDlg, int nIDDlgItem) {
 }
 
 int GetDlgCtrlID(HWND hWnd) { return platform::IsLiveWindow(hWnd) ? hWnd->id : 0; }
-
-HMENU GetSystemMenu(HWND hWnd, BOOL bRevert) {
-  if (!platform::IsLiveWindow(hWnd) || hWnd->parent != nullptr) return nullptr;
-  if (bRevert) {
-    platform::ReleaseMenu(hWnd->systemMenu);
-    hWnd->systemMenu = platform::DefaultSystemMenu(hWnd->style);
-    return nullptr;
-  }
-  if (!hWnd->systemMenu) hWnd->systemMenu = platform::DefaultSystemMenu(hWnd->style);
-  return hWnd->systemMenu.get();
-}
-
-BOOL AppendMenuA(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem) {
-  if (!platform::IsLiveMenu(hMenu)) return FALSE;
-  if ((uFlags & MF_SEPARATOR) != 0) {
-    hMenu->items.push_back({uFlags, 0, ""});
-  } else {
-    hMenu->items.push_back({uFlags, uIDNewItem, lpNewItem != nullptr ? lpNewItem : ""});
-  }
-  return TRUE;
-}
-
-int GetMenuItemCount(HMENU hMenu) {
-  return platform::IsLiveMenu(hMenu) ? static_cast<int>(hMenu->items.size()) : -1;
-}
-
-namespace {
-
-const platform::Menu::Item* FindMenuItem(HMENU hMenu, UINT uId, UINT uFlags) {
-  if (!platform::IsLiveMenu(hMenu)) return nullptr;
-  if ((uFlags & MF_BYPOSITION) != 0) {
-    return uId < hMenu->items.size() ? &hMenu->items[uId] : nullptr;
-  }
-  for (const platform::Menu::Item& item : hMenu->items) {
-    if ((item.flags & MF_SEPARATOR) == 0 && item.id == uId) return &item;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-UINT GetMenuItemID(HMENU hMenu, int nPos) {
-  if (nPos < 0) return 0xFFFFFFFF;
-  const platform::Menu::Item* item = FindMenuItem(hMenu, static_cast<UINT>(nPos), MF_BYPOSITION);
-  if (item == nullptr) return 0xFFFFFFFF;
-  return static_cast<UINT>(item->id);
-}
-
-UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags) {
-  const platform::Menu::Item* item = FindMenuItem(hMenu, uId, uFlags);
-  return item != nullptr ? (item->flags & ~MF_BYPOSITION) : 0xFFFFFFFF;
-}
-
-int GetMenuStringA(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax, UINT flags) {
-  const platform::Menu::Item* item = FindMenuItem(hMenu, uIDItem, flags);
-  if (item == nullptr) return 0;
-  const int length = static_cast<int>(item->text.size());
-  if (lpString == nullptr || cchMax <= 0) return length;
-  const int copied = std::min(length, cchMax - 1);
-  std::memcpy(lpString, item->text.data(), static_cast<std::size_t>(copied));
-  lpString[copied] = '\0';
-  return copied;
-}
 
 // --- CWnd ---------------------------------------------------------------------------------
 
@@ -705,38 +489,3 @@ HBITMAP CButton::GetBitmap() const {
 }
 
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
-
-// --- Menus --------------------------------------------------------------------------------
-
-IMPLEMENT_DYNAMIC(CMenu, CObject)
-
-CMenu* CMenu::FromHandle(HMENU hMenu) {
-  if (!platform::IsLiveMenu(hMenu)) return nullptr;
-  if (!hMenu->wrapper) {
-    hMenu->wrapper = std::make_unique<CMenu>();
-    hMenu->wrapper->m_hMenu = hMenu;
-  }
-  return hMenu->wrapper.get();
-}
-
-BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCSTR lpszNewItem) {
-  return ::AppendMenuA(m_hMenu, nFlags, nIDNewItem, lpszNewItem);
-}
-
-UINT CMenu::GetMenuItemCount() const {
-  return static_cast<UINT>(::GetMenuItemCount(m_hMenu));
-}
-
-UINT CMenu::GetMenuItemID(int nPos) const { return ::GetMenuItemID(m_hMenu, nPos); }
-
-UINT CMenu::GetMenuState(UINT nID, UINT nFlags) const {
-  return ::GetMenuState(m_hMenu, nID, nFlags);
-}
-
-int CMenu::GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const {
-  const int length = ::GetMenuStringA(m_hMenu, nIDItem, nullptr, 0, nFlags);
-  LPSTR buffer = rString.GetBuffer(length + 1);
-  const int copied = ::GetMenuStringA(m_hMenu, nIDItem, buffer, length + 1, nFlags);
-  rString.ReleaseBuffer(copied);
-  return copied;
-}

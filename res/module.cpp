@@ -5,6 +5,7 @@
 
 #include <QtCore/QtGlobal>
 
+#include "main_buttons.h"
 #include "platform/win32.h"
 #include "resource.h"
 
@@ -31,9 +32,12 @@ constexpr DWORD kSunkenFrame = WS_EX_DLGMODALFRAME | WS_EX_CLIENTEDGE;
 // The main window: a borderless full-window picture with three picture buttons over it. The
 // controls after the picture carry no WS_VISIBLE and stay hidden.
 constexpr std::array<platform::DialogItemTemplate, 10> kMainItems{{
-    {IDOK, "button", "打开照片文件", 0, 313, 105, 132, 43, kPictureButton, 0},
-    {IDC_SAVE, "button", "保存照片文件", 0, 313, 173, 132, 43, kPictureButton, 0},
-    {IDCANCEL, "button", "退出操作", 0, 313, 238, 132, 43, kPictureButton, 0},
+    {IDOK, "button", "打开照片文件", 0, main_buttons::kOpen.x, main_buttons::kOpen.y,
+     main_buttons::kOpen.cx, main_buttons::kOpen.cy, kPictureButton, 0},
+    {IDC_SAVE, "button", "保存照片文件", 0, main_buttons::kSave.x, main_buttons::kSave.y,
+     main_buttons::kSave.cx, main_buttons::kSave.cy, kPictureButton, 0},
+    {IDCANCEL, "button", "退出操作", 0, main_buttons::kExit.x, main_buttons::kExit.y,
+     main_buttons::kExit.cx, main_buttons::kExit.cy, kPictureButton, 0},
     {IDC_SCREEN, "static", "", IDB_START, 0, 0, 467, 325, WS_CHILD | WS_VISIBLE | SS_BITMAP,
      WS_EX_TRANSPARENT},
     {IDC_RESULT_LABEL, "static", "检查结果：", 0, 235, 295, 48, 13,

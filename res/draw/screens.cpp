@@ -2,6 +2,8 @@
 #include <QtGui/QLinearGradient>
 
 #include "art.h"
+#include "platform/dialog_units.h"
+#include "res/main_buttons.h"
 
 namespace draw {
 namespace {
@@ -28,8 +30,6 @@ constexpr int kCaptionTopOffset = 239, kCaptionBottomOffset = 265;
 constexpr int kShadowOffset = 3;
 constexpr QPoint kSamplePanel(32, 157);
 constexpr QPoint kResultPanel(251, 158);
-
-constexpr QPoint kOpenAt(471, 159), kSaveAt(472, 261), kExitAt(473, 359);
 
 constexpr int kRejectionLeft = 270, kRejectionTop = 192;
 constexpr int kPlaceholderPixels = 18;
@@ -182,17 +182,38 @@ void DrawResultPanel(QPainter& p, ScreenKind kind, QStringList& faults) {
   p.setRenderHint(QPainter::Antialiasing, false);
 }
 
+// The button's rectangle in the window, as the dialog manager converts the template's units.
+QRect LiveButton(const main_buttons::DialogRect& button) {
+  using platform::DialogUnitsToPixelsX;
+  using platform::DialogUnitsToPixelsY;
+  return {DialogUnitsToPixelsX(button.x), DialogUnitsToPixelsY(button.y),
+          DialogUnitsToPixelsX(button.cx), DialogUnitsToPixelsY(button.cy)};
+}
+
+// Paints the picture as the live button shows it: centred in the button's rectangle, with the
+// integer halving of the button class, and cut to that rectangle, so that the live button
+// covers the painted one exactly.
+void DrawUnderButton(QPainter& p, const main_buttons::DialogRect& button, const QImage& picture) {
+  const QRect live = LiveButton(button);
+  const QPoint at = live.topLeft() + QPoint((live.width() - picture.width()) / 2,
+                                            (live.height() - picture.height()) / 2);
+  p.save();
+  p.setClipRect(live);
+  p.drawImage(at, picture);
+  p.restore();
+}
+
 void DrawButtonColumn(QPainter& p, ScreenKind kind, const ButtonPictures& buttons) {
-  p.drawImage(kOpenAt, buttons.open);
+  DrawUnderButton(p, main_buttons::kOpen, buttons.open);
   if (kind.role == ScreenKind::Role::kSuccess) {
-    p.drawImage(kSaveAt, buttons.save);
+    DrawUnderButton(p, main_buttons::kSave, buttons.save);
   } else {
     // Lighter than the grey picture itself, so that it reads as unavailable.
     p.setOpacity(0.55);
-    p.drawImage(kSaveAt, Greyed(buttons.save));
+    DrawUnderButton(p, main_buttons::kSave, Greyed(buttons.save));
     p.setOpacity(1.0);
   }
-  p.drawImage(kExitAt, buttons.exit);
+  DrawUnderButton(p, main_buttons::kExit, buttons.exit);
 }
 
 }  // namespace

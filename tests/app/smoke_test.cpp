@@ -1,5 +1,5 @@
 // The real program on a real X server (Xvfb): it starts whatever its command line says, shows
-// the start screen, and ends with exit code 0 on Esc.
+// the start screen under the name "Brackwell", and ends with exit code 0 on Esc.
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -11,8 +11,8 @@
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QTemporaryDir>
 
-#include "app/vet_dialog.h"
-#include "harness.h"
+#include "res/module.h"
+#include "start_window.h"
 #include "x11_session.h"
 
 namespace {
@@ -35,16 +35,11 @@ auto Poll(F probe) -> decltype(probe()) {
   return {};
 }
 
-// The start screen as the window's own classes render it.
-QImage ExpectedStartScreen() {
-  CVetDlg dlg;
-  QImage face;
-  apptest::RunModal(dlg, [&] { face = platform::RenderWindow(dlg.m_hWnd); });
-  return face.convertToFormat(QImage::Format_RGB32);
-}
-
 TEST(Smoke, StartsShowsTheStartScreenAndEndsOnEsc) {
-  const QImage expected = ExpectedStartScreen();
+  // The start screen and the button pictures, read from the resource files by the tests' own
+  // reader, not by the window classes being tested.
+  const QImage expected =
+      testsupport::StartWindowAsShown(QString::fromUtf8(BrackwellResourceModule().qtPrefix));
   ASSERT_EQ(expected.size(), QSize(701, 480));
 
   apptest::X11Session x11;
@@ -78,6 +73,11 @@ TEST(Smoke, StartsShowsTheStartScreenAndEndsOnEsc) {
   EXPECT_EQ(grab.size(), expected.size());
   EXPECT_TRUE(grab == expected) << "the window does not show the start screen; see "
                                    "smoke_start_screen.png";
+
+  // Task bars and window switchers show the window's name and instance: the program's name,
+  // not its file's. The class stays the file's name.
+  EXPECT_EQ(x11.Property(*window, "WM_CLASS"), QByteArray("Brackwell\0brackwell\0", 20));
+  EXPECT_EQ(x11.Property(*window, "_NET_WM_NAME"), QByteArray("Brackwell"));
 
   ASSERT_TRUE(x11.SendKey(*window, kKeysymEscape));
   const bool finished = program.waitForFinished(20000);

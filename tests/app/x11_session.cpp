@@ -107,6 +107,28 @@ QImage X11Session::Grab(const X11Window& window) const {
   return grab;
 }
 
+QByteArray X11Session::Property(const X11Window& window, const char* name) const {
+  if (!Connected()) {
+    return {};
+  }
+  auto atom = Own(xcb_intern_atom_reply(
+      m_connection,
+      xcb_intern_atom(m_connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name),
+      nullptr));
+  if (!atom || atom->atom == XCB_ATOM_NONE) {
+    return {};
+  }
+  auto property = Own(xcb_get_property_reply(
+      m_connection,
+      xcb_get_property(m_connection, 0, window.id, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+      nullptr));
+  if (!property || property->format != 8) {
+    return {};
+  }
+  return QByteArray(static_cast<const char*>(xcb_get_property_value(property.get())),
+                    xcb_get_property_value_length(property.get()));
+}
+
 bool X11Session::SendKey(const X11Window& window, std::uint32_t keysym) const {
   if (!Connected()) {
     return false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include <QtCore/QByteArray>
 #include <QtGui/QImage>
 
 struct xcb_connection_t;
@@ -28,6 +29,9 @@ class X11Session {
   std::optional<X11Window> FindWindow(int width, int height) const;
   // The screen's pixels of the window's area, as an RGB32 image; null on failure.
   QImage Grab(const X11Window& window) const;
+  // The bytes of the window's property `name` (e.g. "WM_CLASS", "_NET_WM_NAME"), whatever its
+  // type; empty when the window has none.
+  QByteArray Property(const X11Window& window, const char* name) const;
   // Sends a press and a release of the key with X keysym `keysym` to the window.
   bool SendKey(const X11Window& window, std::uint32_t keysym) const;
 

@@ -25,7 +25,15 @@ const platform::DialogTemplate kDialogs[] = {
     {1, true, WS_POPUP | WS_VISIBLE | DS_SETFONT, 0, 0, 0, 80, 40, "", 9, "宋体", 0, false, 1,
      kItems},
 };
-const platform::ResourceModule kModule = {2052, kDialogs, {}, nullptr, ":/none"};
+const platform::VersionString kVersionStrings[] = {
+    {"InternalName", "Entry Check"},
+    {"OriginalFilename", "platform_entry_test"},
+};
+const platform::VersionBlock kVersion = {
+    1, 0x0804, {1, 0, 0, 1}, {1, 0, 0, 1}, 0x3F, 0, 0x4, 0x1, 0, 0, 0, "080404B0", kVersionStrings,
+    0x0804, 1200,
+};
+const platform::ResourceModule kModule = {2052, kDialogs, {}, &kVersion, ":/none"};
 
 int g_failures = 0;
 
@@ -52,6 +60,12 @@ class EntryApp : public CWinApp {
     const char* config = std::getenv("FONTCONFIG_FILE");
     Check(config != nullptr && ProgramFolder() + "/fonts.conf" == config,
           "fontconfig reads the program folder's fonts.conf");
+    // Task bars and window switchers show this name, and X11 the instance name, not the
+    // executable's file name.
+    Check(qgetenv("RESOURCE_NAME") == "Entry Check",
+          "X11 names the windows' instance by the version block's internal name");
+    Check(QCoreApplication::applicationName() == QStringLiteral("platform_entry_test"),
+          "the application, and so the X11 class, keeps the executable's name");
     Check(QFont::substitute(QString::fromUtf8("宋体"))
                   .compare(QStringLiteral("AR PL UMing CN"), Qt::CaseInsensitive) == 0,
           "the dialog font's family is bound to the Song face");
@@ -59,6 +73,8 @@ class EntryApp : public CWinApp {
     CDialog dialog(1);
     m_pMainWnd = &dialog;
     QTimer::singleShot(0, [&dialog] {
+      Check(platform::WidgetFromHandle(dialog.m_hWnd)->windowTitle() == QStringLiteral("Entry Check"),
+            "the main window without a caption is listed by the internal name");
       QTest::keyClick(platform::WidgetFromHandle(dialog.m_hWnd), Qt::Key_Escape);
     });
     Check(dialog.DoModal() == IDCANCEL, "Esc ends the main dialog");

@@ -123,6 +123,56 @@ void WriteBmp24(const std::string& path, const QImage& image) {
   file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
 }
 
+void WriteBmp16(const std::string& path, const std::vector<unsigned>& topRow, bool withMasks565) {
+  const auto width = static_cast<unsigned>(topRow.size());
+  const unsigned height = 2;
+  const unsigned stride = (width * 2 + 3) & ~3u;
+  const unsigned offset = withMasks565 ? 54 + 12 : 54;
+  std::vector<unsigned char> out;
+  out.push_back('B');
+  out.push_back('M');
+  Put32(out, offset + stride * height);
+  Put32(out, 0);
+  Put32(out, offset);
+  Put32(out, 40);
+  Put32(out, width);
+  Put32(out, withMasks565 ? static_cast<unsigned>(-static_cast<int>(height)) : height);
+  Put16(out, 1);
+  Put16(out, 16);
+  Put32(out, withMasks565 ? 3 : 0);  // BI_BITFIELDS or BI_RGB
+  Put32(out, stride * height);
+  Put32(out, 0);
+  Put32(out, 0);
+  Put32(out, 0);
+  Put32(out, 0);
+  if (withMasks565) {
+    Put32(out, 0xF800);
+    Put32(out, 0x07E0);
+    Put32(out, 0x001F);
+  }
+  const std::vector<unsigned> black(width, 0);
+  // Bottom-up files begin with the bottom row.
+  for (const std::vector<unsigned>* row : withMasks565 ? std::vector{&topRow, &black}
+                                                        : std::vector{&black, &topRow}) {
+    for (unsigned pixel : *row) Put16(out, pixel);
+    for (unsigned pad = width * 2; pad < stride; ++pad) out.push_back(0);
+  }
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+}
+
+std::vector<unsigned> Wide555Row() {
+  std::vector<unsigned> row;
+  for (unsigned x = 0; x < 32; ++x) row.push_back(x << 10 | (31 - x) << 5 | x);
+  return row;
+}
+
+std::vector<unsigned> Wide565Row() {
+  std::vector<unsigned> row;
+  for (unsigned x = 0; x < 64; ++x) row.push_back((x / 2) << 11 | x << 5 | (31 - x / 2));
+  return row;
+}
+
 const platform::ResourceModule& TestModule() {
   static const std::string prefix = [] {
     const std::string root = TempDir() + "/module";
@@ -130,6 +180,8 @@ const platform::ResourceModule& TestModule() {
     QDir().mkpath(QString::fromStdString(root + "/icon"));
     WriteBmp24(root + "/bitmap/" + std::to_string(kScreenBitmap) + ".bmp", ScreenImage());
     WriteBmp24(root + "/bitmap/" + std::to_string(kButtonBitmap) + ".bmp", ButtonImage());
+    WriteBmp16(root + "/bitmap/" + std::to_string(kWide555Bitmap) + ".bmp", Wide555Row(), false);
+    WriteBmp16(root + "/bitmap/" + std::to_string(kWide565Bitmap) + ".bmp", Wide565Row(), true);
     QImageWriter writer(QString::fromStdString(root + "/icon/" + std::to_string(kIcon) + ".ico"),
                         "ico");
     writer.write(IconImage(32));

@@ -289,7 +289,7 @@ bool InVaryingPart(int x, int y) {
   const auto in = [&](int left, int top, int right, int bottom) {
     return x >= left && x <= right && y >= top && y <= bottom;
   };
-  return in(258, 165, 432, 392) || in(258, 398, 432, 422) || in(472, 261, 472 + 198, 261 + 65);
+  return in(258, 165, 432, 392) || in(258, 398, 432, 422) || in(470, 260, 470 + 197, 260 + 64);
 }
 
 TEST(Screens, DifferOnlyInPreviewCaptionAndSavePicture) {
@@ -308,30 +308,31 @@ TEST(Screens, DifferOnlyInPreviewCaptionAndSavePicture) {
   }
 }
 
-// The button pictures painted where the buttons lie: open and exit on every screen, the save
-// picture in colour on the success template only.
+// The button pictures painted exactly where the live buttons show them, at the buttons' top-left
+// corners and cut to their 198 x 65 pixels: open and exit on every screen, the save picture in
+// colour on the success template only.
 TEST(Screens, ButtonPicturesArePaintedInPlace) {
   struct Placement {
     int bitmap;
     int left, top;
   };
   constexpr std::array<Placement, 3> kPlacements{{
-      {IDB_OPEN, 471, 159}, {IDB_SAVE, 472, 261}, {IDB_EXIT, 473, 359}}};
+      {IDB_OPEN, 470, 158}, {IDB_SAVE, 470, 260}, {IDB_EXIT, 470, 357}}};
   for (int id : kScreens) {
     const Dib s = LoadBitmap(id);
     for (const Placement& placement : kPlacements) {
       const Dib picture = LoadBitmap(placement.bitmap);
       int matching = 0;
-      for (int y = 0; y < 66; ++y) {
-        for (int x = 0; x < 199; ++x) {
+      for (int y = 0; y < 65; ++y) {
+        for (int x = 0; x < 198; ++x) {
           matching += s.Pixel(placement.left + x, placement.top + y) == To555(picture.Pixel(x, y));
         }
       }
       const bool colourSave = placement.bitmap != IDB_SAVE || id == IDB_SUCCESS;
       if (colourSave) {
-        EXPECT_EQ(matching, 199 * 66) << "screen " << id << ", picture " << placement.bitmap;
+        EXPECT_EQ(matching, 198 * 65) << "screen " << id << ", picture " << placement.bitmap;
       } else {
-        EXPECT_LT(matching, 199 * 66 / 2) << "screen " << id << " shows the save picture in colour";
+        EXPECT_LT(matching, 198 * 65 / 2) << "screen " << id << " shows the save picture in colour";
       }
     }
   }
@@ -341,8 +342,8 @@ TEST(Screens, SavePictureIsGreyExceptOnTheSuccessTemplate) {
   for (int id : kScreens) {
     const Dib s = LoadBitmap(id);
     bool coloured = false;
-    for (int y = 261; y < 261 + 66; ++y) {
-      for (int x = 472; x < 472 + 199; ++x) {
+    for (int y = 260; y < 260 + 65; ++y) {
+      for (int x = 470; x < 470 + 198; ++x) {
         const uint32_t p = s.Pixel(x, y);
         const uint32_t r = p >> 10 & 31, g = p >> 5 & 31, b = p & 31;
         coloured = coloured || r > g + 4 || r > b + 4;
@@ -441,9 +442,9 @@ TEST(MainTemplate, ClientAreaIsTheScreenSizeAndButtonsLieOverTheirPictures) {
     QPoint picture;  // where the screens paint its picture
   };
   constexpr std::array<ButtonCase, 3> kButtons{{
-      {1, {470, 158, 668, 222}, {471, 159}},
-      {IDC_SAVE, {470, 260, 668, 324}, {472, 261}},
-      {2, {470, 357, 668, 422}, {473, 359}},
+      {1, {470, 158, 668, 222}, {470, 158}},
+      {IDC_SAVE, {470, 260, 668, 324}, {470, 260}},
+      {2, {470, 357, 668, 422}, {470, 357}},
   }};
   ASSERT_EQ(dialog->items.size(), 10u);
   for (std::size_t i = 0; i < kButtons.size(); ++i) {
@@ -454,9 +455,8 @@ TEST(MainTemplate, ClientAreaIsTheScreenSizeAndButtonsLieOverTheirPictures) {
     EXPECT_STREQ(item.className, "button");
     const PixelRect pixels = ToPixels(item.x, item.y, item.cx, item.cy);
     EXPECT_EQ(pixels, expected.pixels);
-    // The painted picture starts within a pixel or two of the button's corner.
-    EXPECT_LE(std::abs(expected.picture.x() - pixels.left), 3);
-    EXPECT_LE(std::abs(expected.picture.y() - pixels.top), 3);
+    // The painted picture starts at the button's corner.
+    EXPECT_EQ(expected.picture, QPoint(pixels.left, pixels.top));
   }
 }
 
