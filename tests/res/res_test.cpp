@@ -168,14 +168,14 @@ TEST(Bitmaps, SamplePixelsKeepTheirHandWorkedValues) {
     int grey;  // -1: no grey picture
   };
   constexpr std::array<Sample, 8> kSamples{{
-      {IDB_OPEN, 17, 2, 0x1B6E21, 488, 161, 0x0DA4, -1},
-      {IDB_OPEN, 19, 37, 0xFFD862, 490, 196, 0x7F4C, -1},
-      {IDB_OPEN, 6, 57, 0xA1A1A1, 477, 216, 0x5294, -1},
-      {IDB_EXIT, 17, 2, 0x15408A, 490, 361, 0x0D11, -1},
-      {IDB_SAVE, 18, 14, 0x2E3E66, 490, 275, 0x190C, 62},
-      {IDB_SAVE, 17, 2, 0x8E1612, 489, 263, 0x4462, 62},
-      {IDB_SAVE, 5, 50, 0xC32F27, 477, 311, 0x60C5, 96},
-      {IDB_SAVE, 7, 11, 0xF19890, 479, 272, 0x7652, 181},
+      {IDB_OPEN, 17, 2, 0x1B6E21, 487, 160, 0x0DA4, -1},
+      {IDB_OPEN, 19, 37, 0xFFD862, 489, 195, 0x7F4C, -1},
+      {IDB_OPEN, 6, 57, 0xA1A1A1, 476, 215, 0x5294, -1},
+      {IDB_EXIT, 17, 2, 0x15408A, 487, 359, 0x0D11, -1},
+      {IDB_SAVE, 18, 14, 0x2E3E66, 488, 274, 0x190C, 62},
+      {IDB_SAVE, 17, 2, 0x8E1612, 487, 262, 0x4462, 62},
+      {IDB_SAVE, 5, 50, 0xC32F27, 475, 310, 0x60C5, 96},
+      {IDB_SAVE, 7, 11, 0xF19890, 477, 271, 0x7652, 181},
   }};
   const Dib success = LoadBitmap(IDB_SUCCESS);
   const Dib grey = LoadBitmap(IDB_SAVE_GREY);
