@@ -102,6 +102,21 @@ QByteArray EncodeBitmap16(const QImage& image) {
   });
 }
 
+QImage ShownAs555(const QImage& image) {
+  QImage shown = image.convertToFormat(QImage::Format_RGB32);
+  auto widen = [](int channel) {
+    const uint32_t v = To5(channel);
+    return static_cast<int>(v << 3 | v >> 2);
+  };
+  for (int y = 0; y < shown.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(shown.scanLine(y));
+    for (int x = 0; x < shown.width(); ++x) {
+      row[x] = qRgb(widen(qRed(row[x])), widen(qGreen(row[x])), widen(qBlue(row[x])));
+    }
+  }
+  return shown;
+}
+
 QByteArray EncodeBitmapGrey8(const QImage& image) {
   return EncodeBitmap(image, 8, 256,
                       [](ByteWriter& w, QRgb p) { w.U8(static_cast<uint32_t>(qGray(p))); });

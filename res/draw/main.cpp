@@ -1,7 +1,8 @@
 // Draws the program's bitmaps and icon into a folder, as the files that the resources embed:
 //   brackwell_res_draw <folder>
-// writes <folder>/bitmap/<id>.bmp for 134 to 144 and <folder>/icon/128.ico. It fails, writing
-// nothing, when a text does not fit where the screens need it.
+// writes <folder>/bitmap/<id>.bmp for 134 to 144, <folder>/icon/128.ico, and
+// <folder>/interface00.bmp, the success screen that the program folder starts with. It fails,
+// writing nothing, when a text does not fit where the screens need it.
 #include <array>
 #include <cstdio>
 
@@ -84,7 +85,15 @@ int main(int argc, char** argv) {
   }};
   QStringList faults;
   for (const auto& [id, kind] : kScreens) {
-    outputs.append({BitmapName(id), draw::EncodeBitmap16(draw::DrawScreen(kind, buttons, faults))});
+    const QImage screen = draw::DrawScreen(kind, buttons, faults);
+    outputs.append({BitmapName(id), draw::EncodeBitmap16(screen)});
+    // The open command reads the program folder's success screen with OpenCV, whose reader
+    // widens 5-bit channels by a shift alone. A 24-bit copy holding the colours GDI shows for
+    // the template reads the same through both.
+    if (kind.role == Role::kSuccess) {
+      outputs.append({QStringLiteral("interface00.bmp"),
+                      draw::EncodeBitmap24(draw::ShownAs555(screen))});
+    }
   }
 
   // Largest first, as the icon group lists them.

@@ -112,6 +112,24 @@ TEST_F(OpenCommand, EachRejectionShowsItsScreenAfterASuccess) {
   }
 }
 
+// The program folder's first success screen shows the colours of the built-in template as GDI
+// shows them: its white is the button pictures' white, 255 and not the 248 of a 5-bit shift.
+TEST_F(OpenCommand, FirstSuccessScreenIsWhiteAsTheButtons) {
+  HBITMAP hbmTemplate = ::LoadBitmapA(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDB_SUCCESS));
+  const cv::Mat builtIn = BgrOf(platform::ImageFromBitmap(hbmTemplate));
+  ::DeleteObject(hbmTemplate);
+  CVetDlg dlg;
+  User user;
+  user.Will(Answer::Type(FacePhotoFile()));
+  RunModal(dlg, [&] {
+    ClickOpen(dlg);
+    ExpectSuccessScreen(dlg, builtIn);
+    const cv::Mat grab = Grab(dlg);
+    EXPECT_EQ(grab.at<cv::Vec3b>(300, 10), cv::Vec3b(255, 255, 255));
+    EXPECT_EQ(grab.at<cv::Vec3b>(300, 10), grab.at<cv::Vec3b>(158, 470));
+  });
+}
+
 TEST_F(OpenCommand, FacePhotoShowsTheSuccessScreenAndWritesItBack) {
   CVetDlg dlg;
   User user;
