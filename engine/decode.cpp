@@ -43,8 +43,9 @@ bool HasJpegSignature(int fd) {
          head[1] == 0xD8 && head[2] == 0xFF;
 }
 
-// The JFIF density and the EXIF block, after the header has been read with APP1 saved.
-void TakeHeaders(const jpeg_decompress_struct& codec, JpegHeaders& headers) {
+// The JFIF density and the EXIF block, after the header has been read with APP1 saved. Without
+// memory for the block's copy, the photo counts as one without EXIF.
+void TakeHeaders(const jpeg_decompress_struct& codec, JpegHeaders& headers) noexcept {
   static constexpr unsigned char kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
   headers.jfif = codec.saw_JFIF_marker != 0;
   if (headers.jfif) {
@@ -55,7 +56,11 @@ void TakeHeaders(const jpeg_decompress_struct& codec, JpegHeaders& headers) {
   for (jpeg_saved_marker_ptr m = codec.marker_list; m != nullptr; m = m->next) {
     if (m->marker == JPEG_APP0 + 1 && m->data_length >= sizeof kExifHeader &&
         std::memcmp(m->data, kExifHeader, sizeof kExifHeader) == 0) {
-      headers.exif.assign(m->data, m->data + m->data_length);
+      try {
+        headers.exif.assign(m->data, m->data + m->data_length);
+      } catch (const std::bad_alloc&) {
+        headers.exif.clear();
+      }
       return;
     }
   }

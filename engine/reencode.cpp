@@ -250,7 +250,7 @@ EncodedJpeg Reencode(int fd, int quality) {
   JpegHeaders headers;
   const cv::Mat photo = DecodePhotoKeepingGrey(fd, headers);
   if (photo.empty()) return {};
-  MemoryDestination destination;
+  MemoryDestination destination{};
   const bool encoded = EncodeJpeg(photo, TakeResolution(headers), quality, destination);
   EncodedJpeg jpeg;
   jpeg.data.reset(destination.data);

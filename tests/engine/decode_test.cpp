@@ -175,7 +175,8 @@ std::vector<KindCase> KindCases() {
   // Refusals.
   cases.push_back({"CutInsideTheHeaders", Cut(baseline, 20), false});
   cases.push_back({"CutBeforeTheScan", Cut(baseline, ScanHeader(baseline)), false});
-  // A scan header cut short is completed by the end marker libjpeg inserts.
+  // A scan header cut short is read on into the end marker that libjpeg puts in place of the
+  // missing bytes, and imread gives a picture.
   cases.push_back({"CutInsideTheScanHeader", Cut(baseline, scan - 1), true});
   cases.push_back({"StartMarkerOnly", {0xFF, 0xD8}, false});
   cases.push_back({"StartMarkerThenGarbage", {0xFF, 0xD8, 0xFF, 0x12, 0x34, 0x56, 0x78, 0x9A}, false});
