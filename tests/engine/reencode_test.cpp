@@ -567,4 +567,18 @@ TEST_F(ReencodeTest, SavedPhotoOpensAsAlreadyVetted) {
   EXPECT_EQ(slot.rows, 413);
 }
 
+// A mark that the disk has room for only in part is taken off again, so that no file ends with
+// a piece of it.
+TEST_F(ReencodeTest, MarkCutShortIsTakenOff) {
+  const Bytes source = MakeJpeg({});
+  WriteFileBytes(path_, source);
+  {
+    FileSizeLimit full(source.size() + 4);
+    EXPECT_FALSE(TryAppendVetMark(path_.c_str()));
+  }
+  EXPECT_EQ(ReadFileBytes(path_), source);
+  EXPECT_TRUE(TryAppendVetMark(path_.c_str()));
+  EXPECT_EQ(ProbePhotoFile(path_.c_str()), kProbeMarked);
+}
+
 }  // namespace
