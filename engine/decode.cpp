@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,8 @@ namespace {
 // pixel budget with full chroma (three components of two bytes per pixel), and room for the
 // tables and rows besides. A frame that needs more is refused rather than swapped to disk,
 // which libjpeg-turbo cannot do anyway.
+constexpr JDIMENSION kRowsPerRead = 16;
+
 constexpr long kDecodeWorkingMemory = static_cast<long>(3 * 2 * kDecodePixelBudget) + (64L << 20);
 
 // What one decode is asked for.
@@ -112,19 +115,24 @@ bool RunDecode(std::FILE* file, const DecodeRequest& request, cv::Mat& image) {
     jpeg_destroy_decompress(&codec);
     return false;
   }
-  // CMYK rows come through a row of libjpeg's own, freed with the codec.
+  // CMYK comes one row at a time through a row of libjpeg's own, freed with the codec, and is
+  // converted into the image; BGR and grey rows go straight into the image, several per call.
   JSAMPARRAY cmykRow =
       cmyk ? (*codec.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&codec), JPOOL_IMAGE,
                                         codec.output_width * 4, 1)
            : nullptr;
   while (codec.output_scanline < codec.output_height) {
-    unsigned char* row = image.ptr(static_cast<int>(codec.output_scanline));
-    JSAMPROW target = cmyk ? cmykRow[0] : row;
-    if (jpeg_read_scanlines(&codec, &target, 1) != 1) {
+    const JDIMENSION first = codec.output_scanline;
+    JSAMPROW rows[kRowsPerRead];
+    JDIMENSION count = cmyk ? 1 : std::min<JDIMENSION>(kRowsPerRead, codec.output_height - first);
+    for (JDIMENSION i = 0; i < count; ++i) rows[i] = image.ptr(static_cast<int>(first + i));
+    if (cmyk) rows[0] = cmykRow[0];
+    count = jpeg_read_scanlines(&codec, rows, count);
+    if (count == 0) {
       jpeg_destroy_decompress(&codec);
       return false;
     }
-    if (cmyk) CmykRowToBgr(cmykRow[0], row, codec.output_width);
+    if (cmyk) CmykRowToBgr(cmykRow[0], image.ptr(static_cast<int>(first)), codec.output_width);
   }
   complete = true;
   jpeg_finish_decompress(&codec);
