@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kJpgEnding = ".jpg";
 constexpr int kJpgEndingLength = 4;
 constexpr float kSavedQuality = 40.0F;
+constexpr const char* kSaveFailedText = "照片保存失败，请选择其他位置保存。";
 
 bool FileExists(const CString& strPath) {
   std::error_code error;
@@ -57,10 +58,11 @@ void CVetDlg::OnSavePhoto() {
     strPath = CompleteJpgName(strChosen);
   }
 
-  // A write that fails is no save: the photo stays, and the success screen comes back so that
-  // the user can choose another place.
+  // A save that fails is no save: the photo stays, the success screen comes back, and the user
+  // is told to choose another place.
   if (!WriteSavedPhoto(strPath)) {
     m_stcScreen.SetBitmap(m_hbmSuccess);
+    AfxMessageBox(kSaveFailedText, MB_OK | MB_ICONERROR);
     return;
   }
   m_pPhoto.release();
@@ -77,10 +79,11 @@ bool CVetDlg::WriteSavedPhoto(const CString& strPath) {
   if (!bWritten) {
     return false;
   }
-  ReencodeJpeg(strPath, kSavedQuality);
-  AppendVetMark(strPath);
-  // The mark is written last: a file that starts as a JPEG and ends with it was written whole.
-  return ProbePhotoFile(strPath) == kProbeMarked;
+  // The mark says that the file has the saved form, so a file that was not re-encoded does not
+  // get it. The mark is written last: a file that starts as a JPEG and ends with it was written
+  // whole.
+  return TryReencodeJpeg(strPath, kSavedQuality) && TryAppendVetMark(strPath) &&
+         ProbePhotoFile(strPath) == kProbeMarked;
 }
 
 void CVetDlg::OnCancel() { CDialog::OnCancel(); }

@@ -70,8 +70,9 @@ class CVetDlg : public CDialog {
   // Paints the photo in the slot into the success screen read from pszScreenPath, writes the
   // picture back there, shows it and keeps it in m_hbmSuccess.
   void ShowSuccessScreen(const char* pszScreenPath);
-  // Writes the photo in the slot to strPath as a saved photo; false when the finished file is
-  // not a JPEG ending with the vetted mark.
+  // Writes the photo in the slot to strPath as a saved photo; false when the write, the
+  // re-encode at quality 40 or the mark failed, or the finished file is not a JPEG ending with
+  // the vetted mark.
   bool WriteSavedPhoto(const CString& strPath);
 };
 

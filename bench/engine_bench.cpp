@@ -1,5 +1,7 @@
 // CheckPhotoFile on a photo with one face, against the floor that no vetting can go below:
 // decoding the file and one detector pass with the same parameters on the same grey image.
+#include <fcntl.h>
+
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -12,6 +14,7 @@
 
 #include "engine.h"
 #include "internal.h"
+#include "jpeg_guards.h"
 
 namespace {
 
@@ -134,6 +137,26 @@ void BM_DetectorLoad(benchmark::State& state) {
   }
 }
 
+// The engine's decoder, which every vetting runs once, against the imread it stands in for.
+void BM_DecodeColourPhoto(benchmark::State& state) {
+  const std::string& path =
+      FacePhotoFile(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    const FileDescriptor file(OpenRegularFile(path.c_str(), O_RDONLY));
+    cv::Mat photo = DecodeColourPhoto(file.get());
+    benchmark::DoNotOptimize(photo.data);
+  }
+}
+
+void BM_Imread(benchmark::State& state) {
+  const std::string& path =
+      FacePhotoFile(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    cv::Mat photo = cv::imread(path, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+    benchmark::DoNotOptimize(photo.data);
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_DetectorLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -146,3 +169,8 @@ BENCHMARK(BM_Floor)->Args({3000, 4000})->Unit(benchmark::kMillisecond)->UseManua
 BENCHMARK(BM_CheckPhotoFile)->Args({3000, 4000})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_EngineOwnWork)->Args({3000, 4000})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FloorWarmDetector)->Args({3000, 4000})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Interleaved so that both see the same machine load.
+BENCHMARK(BM_Imread)->Args({600, 800})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeColourPhoto)->Args({600, 800})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Imread)->Args({3000, 4000})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeColourPhoto)->Args({3000, 4000})->Unit(benchmark::kMillisecond)->UseRealTime();

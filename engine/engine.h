@@ -55,6 +55,8 @@ int CheckPhotoFile(const char* cascadePath, const char* configPath, const char* 
                    cv::Mat& slot);
 int ProbePhotoFile(const char* photoPath);
 void AppendVetMark(const char* path);
+// AppendVetMark with its outcome, for the save command: true when the whole mark was written.
+bool TryAppendVetMark(const char* path);
 
 // The vetting pipeline. A null photo means the file did not decode.
 int VetAndCropPhoto(const char* cascadePath, const char* configPath, const cv::Mat* photo,
@@ -80,3 +82,6 @@ bool HeadLargeEnough(const cv::Rect& face, int photoWidth);
 
 // Rewrites the JPEG at path in place as a baseline 4:2:0 JPEG of the given quality.
 void ReencodeJpeg(const char* path, float quality);
+// ReencodeJpeg with its outcome, for the save command: true when the file now holds the whole
+// re-encoded JPEG; false when it was left as it was (it does not decode, or cannot be written).
+bool TryReencodeJpeg(const char* path, float quality);

@@ -2,82 +2,87 @@
 // and the vetted mark itself.
 #include "engine.h"
 
-#include <cstdio>
-#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <opencv2/imgcodecs.hpp>
+#include <cstring>
 
 #include "internal.h"
 #include "jpeg_guards.h"
 
 namespace {
 
-FilePtr OpenFile(const char* path, const char* mode) {
-  return FilePtr(path != nullptr ? std::fopen(path, mode) : nullptr);
-}
-
-// Decodes a photo as 8-bit BGR without turning it by its EXIF orientation. An empty Mat means
-// the file did not decode; OpenCV's refusals of oversized images throw and are caught here.
-cv::Mat LoadColourPhoto(const char* path) {
-  try {
-    return cv::imread(path, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
-  } catch (...) {
-    return cv::Mat();
-  }
-}
-
 // True when the open file ends with the vetted mark.
-bool EndsWithMark(std::FILE* file) {
-  if (std::fseek(file, -static_cast<long>(kVetMarkSize), SEEK_END) != 0) {
-    return false;  // shorter than the mark
+bool EndsWithMark(int fd, off_t size) {
+  if (size < static_cast<off_t>(kVetMarkSize)) {
+    return false;
   }
   unsigned char tail[kVetMarkSize];
-  return std::fread(tail, 1, kVetMarkSize, file) == kVetMarkSize &&
+  return pread(fd, tail, kVetMarkSize, size - static_cast<off_t>(kVetMarkSize)) ==
+             static_cast<ssize_t>(kVetMarkSize) &&
          std::memcmp(tail, kVetMark, kVetMarkSize) == 0;
+}
+
+// The probe code of an open file, or of none (-1).
+int ProbeOpenFile(int fd) {
+  if (fd < 0) {
+    return kProbeNotJpeg;
+  }
+  unsigned char head[2];
+  if (pread(fd, head, 2, 0) != 2 || head[0] != 0xFF || head[1] != 0xD8) {
+    return kProbeNotJpeg;
+  }
+  // A size that cannot be determined (-1) counts as under the floor.
+  const off_t size = lseek(fd, 0, SEEK_END);
+  if (EndsWithMark(fd, size)) {
+    return kProbeMarked;
+  }
+  return size < kSizeFloor ? kProbeTooSmall : kProbeOrdinary;
 }
 
 }  // namespace
 
 // 0 not a JPEG or unreadable, 1 marked, 2 ordinary, 3 under the size floor.
 int ProbePhotoFile(const char* photoPath) {
-  FilePtr file = OpenFile(photoPath, "rb");
-  if (!file) {
-    return kProbeNotJpeg;
-  }
-  unsigned char head[2];
-  if (std::fread(head, 1, 2, file.get()) != 2 || head[0] != 0xFF || head[1] != 0xD8) {
-    return kProbeNotJpeg;
-  }
-  if (EndsWithMark(file.get())) {
-    return kProbeMarked;
-  }
-  // A size that cannot be determined (-1) counts as under the floor.
-  const long size = std::fseek(file.get(), 0, SEEK_END) == 0 ? std::ftell(file.get()) : -1L;
-  return size < kSizeFloor ? kProbeTooSmall : kProbeOrdinary;
+  const FileDescriptor file(OpenRegularFile(photoPath, O_RDONLY));
+  return ProbeOpenFile(file.get());
 }
 
-// Appends the mark to an existing file; a file that cannot be opened is left alone, unreported.
-void AppendVetMark(const char* path) {
-  FilePtr file = OpenFile(path, "rb+");
-  if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) {
-    return;
+// Appends the mark to an existing regular file. False when the file cannot be opened or the
+// mark was not written whole; a mark cut short is taken off again.
+bool TryAppendVetMark(const char* path) {
+  const FileDescriptor file(OpenRegularFile(path, O_WRONLY));
+  if (!file) {
+    return false;
   }
-  std::fwrite(kVetMark, 1, kVetMarkSize, file.get());
+  const off_t end = lseek(file.get(), 0, SEEK_END);
+  if (end < 0) {
+    return false;
+  }
+  if (pwrite(file.get(), kVetMark, kVetMarkSize, end) != static_cast<ssize_t>(kVetMarkSize)) {
+    [[maybe_unused]] const int restored = ftruncate(file.get(), end);
+    return false;
+  }
+  return true;
 }
+
+void AppendVetMark(const char* path) { TryAppendVetMark(path); }
 
 // The VetResult of the file at photoPath. A file that the probe refuses leaves the slot as it
-// was; results 0 and 7 leave a photo in it; every other result leaves it empty.
+// was; results 0 and 7 leave a photo in it; every other result leaves it empty. The file is
+// opened once, so the file that was probed is the file that is decoded.
 int CheckPhotoFile(const char* cascadePath, const char* configPath, const char* photoPath,
                    cv::Mat& slot) {
   SilenceOpenCvLogging();
-  switch (ProbePhotoFile(photoPath)) {
+  const FileDescriptor file(OpenRegularFile(photoPath, O_RDONLY));
+  switch (ProbeOpenFile(file.get())) {
     case kProbeNotJpeg:
       return kVetUnreadable;
     case kProbeTooSmall:
       return kVetTooSmall;
     case kProbeMarked: {
       slot.release();
-      cv::Mat photo = LoadColourPhoto(photoPath);
+      cv::Mat photo = DecodeColourPhoto(file.get());
       if (photo.empty()) {
         return kVetUnreadable;
       }
@@ -85,7 +90,7 @@ int CheckPhotoFile(const char* cascadePath, const char* configPath, const char* 
       return kVetAlreadyVetted;
     }
     default: {
-      const cv::Mat photo = LoadColourPhoto(photoPath);
+      const cv::Mat photo = DecodeColourPhoto(file.get());
       return VetAndCropPhoto(cascadePath, configPath, photo.empty() ? nullptr : &photo, slot);
     }
   }

@@ -1,19 +1,25 @@
 // Re-encoding of a saved photo: the JPEG at a path is decoded at full size and written again in
 // place as a baseline 4:2:0 JPEG of a given quality, carrying only a JFIF header with the photo's
 // resolution in dots per inch.
+//
+// The new JPEG is made in memory first, so that a file that does not decode or encode is never
+// touched. It then replaces the file through a temporary file renamed over it where that keeps
+// what belongs to the file (its owner, group, mode and links); otherwise, or when the folder
+// cannot take the temporary file, the file is rewritten in place and its original bytes are put
+// back if that write fails. Either way the file ends as the whole new JPEG or as it was.
 #include "engine.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
+#include <vector>
 
 #include <jpeglib.h>
 #include <libexif/exif-data.h>
@@ -27,16 +33,10 @@ constexpr int kDefaultResolution = 96;
 // JFIF densities are 16-bit fields.
 constexpr int kMaxDensity = 65535;
 
-// The decoded picture, row after row without padding, and what the saved file takes from its
-// headers. The pixels are written out from the same buffer they were decoded into.
-struct DecodedPhoto {
-  std::unique_ptr<JSAMPLE[]> pixels;
-  JDIMENSION width = 0;
-  JDIMENSION height = 0;
-  int components = 0;
-  J_COLOR_SPACE space = JCS_UNKNOWN;
-  int xResolution = kDefaultResolution;
-  int yResolution = kDefaultResolution;
+// The resolution that the saved file carries, in dots per inch.
+struct Resolution {
+  int x = kDefaultResolution;
+  int y = kDefaultResolution;
 };
 
 // The number held by an EXIF entry, or 0 when it holds none (a zero denominator included).
@@ -72,24 +72,17 @@ struct ExifDataDeleter {
   void operator()(ExifData* data) const { exif_data_unref(data); }
 };
 
-// The EXIF block among the saved APP1 segments, parsed; null when there is none or libexif finds
-// nothing in it.
-std::unique_ptr<ExifData, ExifDataDeleter> ReadExif(const jpeg_decompress_struct& codec) {
-  static constexpr unsigned char kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
-  for (jpeg_saved_marker_ptr m = codec.marker_list; m != nullptr; m = m->next) {
-    if (m->marker != JPEG_APP0 + 1 || m->data_length < sizeof kExifHeader ||
-        std::memcmp(m->data, kExifHeader, sizeof kExifHeader) != 0)
-      continue;
-    std::unique_ptr<ExifData, ExifDataDeleter> exif(exif_data_new());
-    if (!exif) return nullptr;
-    // Following the EXIF standard would make libexif add the mandatory tags it finds missing,
-    // a resolution of 72 dpi among them; the file's own tags are what count here.
-    exif_data_unset_option(exif.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-    exif_data_load_data(exif.get(), m->data, m->data_length);
-    for (const ExifContent* ifd : exif->ifd) {
-      if (ifd != nullptr && ifd->count > 0) return exif;
-    }
-    return nullptr;
+// The photo's EXIF block, parsed; null when there is none or libexif finds nothing in it.
+std::unique_ptr<ExifData, ExifDataDeleter> ReadExif(const std::vector<unsigned char>& block) {
+  if (block.empty()) return nullptr;
+  std::unique_ptr<ExifData, ExifDataDeleter> exif(exif_data_new());
+  if (!exif) return nullptr;
+  // Following the EXIF standard would make libexif add the mandatory tags it finds missing,
+  // a resolution of 72 dpi among them; the file's own tags are what count here.
+  exif_data_unset_option(exif.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+  exif_data_load_data(exif.get(), block.data(), static_cast<unsigned int>(block.size()));
+  for (const ExifContent* ifd : exif->ifd) {
+    if (ifd != nullptr && ifd->count > 0) return exif;
   }
   return nullptr;
 }
@@ -118,12 +111,12 @@ int UsableResolution(int dpi) {
   return dpi > kMaxDensity ? kMaxDensity : dpi;
 }
 
-// Sets the photo's resolution from its EXIF block when libexif reads one, else from its JFIF
-// header (a file without one counts as aspect ratio 1:1).
-void TakeResolution(const jpeg_decompress_struct& codec, DecodedPhoto& photo) {
+// The photo's resolution from its EXIF block when libexif reads one, else from its JFIF header
+// (a file without one counts as aspect ratio 1:1).
+Resolution TakeResolution(const JpegHeaders& headers) {
   int x = kDefaultResolution;
   int y = kDefaultResolution;
-  if (const auto exif = ReadExif(codec)) {
+  if (const auto exif = ReadExif(headers.exif)) {
     const ExifByteOrder order = exif_data_get_byte_order(exif.get());
     ExifContent* ifd0 = exif->ifd[EXIF_IFD_0];
     const double inches =
@@ -135,10 +128,10 @@ void TakeResolution(const jpeg_decompress_struct& codec, DecodedPhoto& photo) {
       if (yValue != 0) y = TruncateToInt(yValue / inches);
     }
   } else {
-    const bool jfif = codec.saw_JFIF_marker != 0;
-    const int unit = jfif ? codec.density_unit : 0;
-    const int xDensity = jfif ? codec.X_density : 1;
-    const int yDensity = jfif ? codec.Y_density : 1;
+    const bool jfif = headers.jfif;
+    const int unit = jfif ? headers.densityUnit : 0;
+    const int xDensity = jfif ? headers.xDensity : 1;
+    const int yDensity = jfif ? headers.yDensity : 1;
     switch (unit) {
       case 0:
         if (xDensity != 0 && yDensity != 0)
@@ -154,63 +147,57 @@ void TakeResolution(const jpeg_decompress_struct& codec, DecodedPhoto& photo) {
         break;
     }
   }
-  photo.xResolution = UsableResolution(x);
-  photo.yResolution = UsableResolution(y);
+  return {UsableResolution(x), UsableResolution(y)};
 }
 
-// Room for the decoded picture; false when memory is short.
-bool AllocatePixels(DecodedPhoto& photo) {
-  const std::size_t bytes = std::size_t{photo.width} * photo.height *
-                            static_cast<std::size_t>(photo.components);
-  photo.pixels.reset(new (std::nothrow) JSAMPLE[bytes]);
-  return photo.pixels != nullptr;
+// libjpeg's destination for the new file: one buffer that grows by doubling. It holds no
+// destructor, as it lives beside a setjmp point; the owner frees `data` with std::free.
+struct MemoryDestination {
+  jpeg_destination_mgr pub;  // first, so that the codec's dest pointer is this struct
+  unsigned char* data;
+  std::size_t capacity;
+  std::size_t size;
+};
+
+constexpr std::size_t kFirstOutputBuffer = 64 * 1024;
+
+MemoryDestination* DestinationOf(j_compress_ptr codec) {
+  return reinterpret_cast<MemoryDestination*>(codec->dest);
 }
 
-// Decodes the JPEG in `file` at full size into `photo`: grey stays grey, anything else becomes
-// RGB. False when libjpeg refuses the data or memory is short. Holds the setjmp point, so its
-// locals are trivially destructible.
-bool DecodeJpeg(std::FILE* file, DecodedPhoto& photo) {
-  jpeg_decompress_struct codec{};
-  JpegErrorManager errors;
-  codec.err = InstallJpegErrorManager(errors);
-  if (setjmp(errors.jump) != 0) {
-    jpeg_destroy_decompress(&codec);
-    return false;
-  }
-  jpeg_create_decompress(&codec);
-  jpeg_stdio_src(&codec, file);
-  jpeg_save_markers(&codec, JPEG_APP0 + 1, 0xFFFF);
-  jpeg_read_header(&codec, TRUE);
-  TakeResolution(codec, photo);
-
-  codec.out_color_space = codec.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_start_decompress(&codec);
-  photo.width = codec.output_width;
-  photo.height = codec.output_height;
-  photo.components = codec.output_components;
-  photo.space = codec.out_color_space;
-  if (!AllocatePixels(photo)) {
-    jpeg_destroy_decompress(&codec);
-    return false;
-  }
-  const std::size_t stride = std::size_t{photo.width} * static_cast<std::size_t>(photo.components);
-  while (codec.output_scanline < codec.output_height) {
-    JSAMPROW row = photo.pixels.get() + codec.output_scanline * stride;
-    if (jpeg_read_scanlines(&codec, &row, 1) != 1) {
-      jpeg_destroy_decompress(&codec);
-      return false;
-    }
-  }
-  jpeg_finish_decompress(&codec);
-  jpeg_destroy_decompress(&codec);
-  return true;
+void InstallMemoryDestination(jpeg_compress_struct& codec, MemoryDestination& destination) {
+  destination = MemoryDestination{};
+  destination.pub.init_destination = [](j_compress_ptr c) {
+    MemoryDestination* d = DestinationOf(c);
+    d->data = static_cast<unsigned char*>(std::malloc(kFirstOutputBuffer));
+    if (d->data == nullptr) (*c->err->error_exit)(reinterpret_cast<j_common_ptr>(c));
+    d->capacity = kFirstOutputBuffer;
+    d->pub.next_output_byte = d->data;
+    d->pub.free_in_buffer = d->capacity;
+  };
+  destination.pub.empty_output_buffer = [](j_compress_ptr c) -> boolean {
+    MemoryDestination* d = DestinationOf(c);
+    auto* grown = static_cast<unsigned char*>(std::realloc(d->data, 2 * d->capacity));
+    if (grown == nullptr) (*c->err->error_exit)(reinterpret_cast<j_common_ptr>(c));
+    d->data = grown;
+    d->pub.next_output_byte = grown + d->capacity;
+    d->pub.free_in_buffer = d->capacity;
+    d->capacity *= 2;
+    return TRUE;
+  };
+  destination.pub.term_destination = [](j_compress_ptr c) {
+    MemoryDestination* d = DestinationOf(c);
+    d->size = d->capacity - d->pub.free_in_buffer;
+  };
+  codec.dest = &destination.pub;
 }
 
-// Encodes `photo` into `file` as a baseline JPEG with the standard Huffman tables, 4:2:0 for
-// colour, and a JFIF 1.01 header giving the resolution in dots per inch. False when libjpeg
-// fails, a failed write included. Holds the setjmp point, so its locals are trivially
+// Encodes `photo` (8-bit BGR or grey) into `destination` as a baseline JPEG with the standard
+// Huffman tables, 4:2:0 for colour, and a JFIF 1.01 header giving the resolution in dots per
+// inch. False when libjpeg fails. Holds the setjmp point, so its locals are trivially
 // destructible.
-bool EncodeJpeg(std::FILE* file, const DecodedPhoto& photo, int quality) {
+bool EncodeJpeg(const cv::Mat& photo, Resolution resolution, int quality,
+                MemoryDestination& destination) {
   jpeg_compress_struct codec{};
   JpegErrorManager errors;
   codec.err = InstallJpegErrorManager(errors);
@@ -219,11 +206,12 @@ bool EncodeJpeg(std::FILE* file, const DecodedPhoto& photo, int quality) {
     return false;
   }
   jpeg_create_compress(&codec);
-  jpeg_stdio_dest(&codec, file);
-  codec.image_width = photo.width;
-  codec.image_height = photo.height;
-  codec.input_components = photo.components;
-  codec.in_color_space = photo.space;
+  InstallMemoryDestination(codec, destination);
+  const bool grey = photo.channels() == 1;
+  codec.image_width = static_cast<JDIMENSION>(photo.cols);
+  codec.image_height = static_cast<JDIMENSION>(photo.rows);
+  codec.input_components = grey ? 1 : 3;
+  codec.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
   jpeg_set_defaults(&codec);
   jpeg_set_quality(&codec, quality, FALSE);
   codec.optimize_coding = FALSE;
@@ -233,17 +221,53 @@ bool EncodeJpeg(std::FILE* file, const DecodedPhoto& photo, int quality) {
   codec.JFIF_major_version = 1;
   codec.JFIF_minor_version = 1;
   codec.density_unit = 1;
-  codec.X_density = static_cast<UINT16>(photo.xResolution);
-  codec.Y_density = static_cast<UINT16>(photo.yResolution);
+  codec.X_density = static_cast<UINT16>(resolution.x);
+  codec.Y_density = static_cast<UINT16>(resolution.y);
   codec.write_Adobe_marker = FALSE;
   jpeg_start_compress(&codec, TRUE);
-  const std::size_t stride = std::size_t{photo.width} * static_cast<std::size_t>(photo.components);
   while (codec.next_scanline < codec.image_height) {
-    JSAMPROW row = photo.pixels.get() + codec.next_scanline * stride;
+    // libjpeg only reads the rows it is given.
+    JSAMPROW row = const_cast<JSAMPROW>(photo.ptr(static_cast<int>(codec.next_scanline)));
     jpeg_write_scanlines(&codec, &row, 1);
   }
   jpeg_finish_compress(&codec);
   jpeg_destroy_compress(&codec);
+  return true;
+}
+
+struct FreeDeleter {
+  void operator()(unsigned char* data) const { std::free(data); }
+};
+
+// A whole JPEG made in memory.
+struct EncodedJpeg {
+  std::unique_ptr<unsigned char, FreeDeleter> data;
+  std::size_t size = 0;
+};
+
+// The photo decoded from `fd` and encoded again; no data when either step fails.
+EncodedJpeg Reencode(int fd, int quality) {
+  JpegHeaders headers;
+  const cv::Mat photo = DecodePhotoKeepingGrey(fd, headers);
+  if (photo.empty()) return {};
+  MemoryDestination destination{};
+  const bool encoded = EncodeJpeg(photo, TakeResolution(headers), quality, destination);
+  EncodedJpeg jpeg;
+  jpeg.data.reset(destination.data);
+  if (!encoded) return {};
+  jpeg.size = destination.size;
+  return jpeg;
+}
+
+// Writes all of `size` bytes at `offset`; false on any failed or short write.
+bool WriteAll(int fd, const unsigned char* bytes, std::size_t size, off_t offset) {
+  while (size > 0) {
+    const ssize_t written = pwrite(fd, bytes, size, offset);
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+    offset += written;
+  }
   return true;
 }
 
@@ -254,25 +278,20 @@ class SiblingTempFile {
     const std::size_t slash = target.rfind('/');
     // A hidden fixed name keeps clear of the length limit that a long photo name leaves.
     path_ = target.substr(0, slash + 1) + ".reencode.XXXXXX";
-    const int fd = mkostemp(path_.data(), O_CLOEXEC);
-    if (fd < 0) {
-      path_.clear();
-      return;
-    }
-    file_.reset(fdopen(fd, "wb"));
-    if (!file_) close(fd);
+    fd_ = FileDescriptor(mkostemp(path_.data(), O_CLOEXEC));
+    if (!fd_) path_.clear();
   }
   SiblingTempFile(const SiblingTempFile&) = delete;
   SiblingTempFile& operator=(const SiblingTempFile&) = delete;
   ~SiblingTempFile() {
-    file_.reset();
+    fd_ = FileDescriptor();
     if (!path_.empty()) unlink(path_.c_str());
   }
 
-  std::FILE* file() const { return file_.get(); }
+  int fd() const { return fd_.get(); }
 
   // Closes the file, reporting whether everything written reached it.
-  bool Close() { return std::fclose(file_.release()) == 0; }
+  bool Close() { return close(fd_.release()) == 0; }
 
   // Moves the written file over the target; afterwards nothing is left to remove.
   bool RenameOver(const std::string& target) {
@@ -283,8 +302,49 @@ class SiblingTempFile {
 
  private:
   std::string path_;
-  FilePtr file_;
+  FileDescriptor fd_;
 };
+
+// Replaces the target by a new file renamed over it. False, with the target untouched, when the
+// folder takes no new file, the new file cannot get the target's owner, group and mode, the
+// disk has no room for it, or the rename is refused (a sticky folder).
+bool ReplaceThroughTempFile(const std::string& target, const struct stat& status,
+                            const EncodedJpeg& jpeg) {
+  SiblingTempFile temp(target);
+  if (temp.fd() < 0) return false;
+  if ((status.st_uid != geteuid() || status.st_gid != getegid()) &&
+      fchown(temp.fd(), status.st_uid, status.st_gid) != 0) {
+    return false;  // the photo would change hands
+  }
+  if (fchmod(temp.fd(), status.st_mode & 07777) != 0) return false;
+  if (!WriteAll(temp.fd(), jpeg.data.get(), jpeg.size, 0) || !temp.Close()) return false;
+  return temp.RenameOver(target);
+}
+
+// Rewrites the file open as `source` in place, through a second descriptor of the same file.
+// When the write fails, the bytes it overwrote are put back and the file gets its old length.
+bool RewriteInPlace(const std::string& target, int source, const struct stat& status,
+                    const EncodedJpeg& jpeg) {
+  const FileDescriptor file(OpenRegularFile(target.c_str(), O_WRONLY));
+  struct stat now {};
+  if (!file || fstat(file.get(), &now) != 0 || now.st_dev != status.st_dev ||
+      now.st_ino != status.st_ino) {
+    return false;
+  }
+  const auto overwritten = static_cast<std::size_t>(
+      std::min<off_t>(status.st_size, static_cast<off_t>(jpeg.size)));
+  std::vector<unsigned char> original(overwritten);
+  if (pread(source, original.data(), overwritten, 0) != static_cast<ssize_t>(overwritten)) {
+    return false;
+  }
+  if (WriteAll(file.get(), jpeg.data.get(), jpeg.size, 0) &&
+      ftruncate(file.get(), static_cast<off_t>(jpeg.size)) == 0) {
+    return true;
+  }
+  WriteAll(file.get(), original.data(), original.size(), 0);
+  [[maybe_unused]] const int restored = ftruncate(file.get(), status.st_size);
+  return false;
+}
 
 // The quality as a whole number: truncated toward zero, kept within libjpeg's 1 to 100.
 int WholeQuality(float quality) {
@@ -295,41 +355,32 @@ int WholeQuality(float quality) {
 
 }  // namespace
 
-void ReencodeJpeg(const char* path, float quality) {
-  if (path == nullptr || std::isnan(quality)) return;
+bool TryReencodeJpeg(const char* path, float quality) {
+  if (path == nullptr || std::isnan(quality)) return false;
   const int wholeQuality = WholeQuality(quality);
 
-  struct stat status {};
-  if (lstat(path, &status) != 0) return;
+  struct stat link {};
+  if (lstat(path, &link) != 0) return false;
   std::string target = path;
-  if (S_ISLNK(status.st_mode)) {
+  if (S_ISLNK(link.st_mode)) {
     // The file the link names is replaced, so that the link keeps pointing at the photo.
     const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path, nullptr), &std::free);
-    if (!resolved || stat(resolved.get(), &status) != 0) return;
+    if (!resolved) return false;
     target = resolved.get();
   }
-  if (!S_ISREG(status.st_mode)) return;
+  const FileDescriptor source(OpenRegularFile(target.c_str(), O_RDONLY));
+  struct stat status {};
+  if (!source || fstat(source.get(), &status) != 0) return false;
 
-  DecodedPhoto photo;
-  {
-    const FilePtr source(std::fopen(target.c_str(), "rbe"));
-    if (!source || !DecodeJpeg(source.get(), photo)) return;
-  }
+  const EncodedJpeg jpeg = Reencode(source.get(), wholeQuality);
+  if (!jpeg.data) return false;
 
   // A file the user may not write stays as it is, although its folder would let us replace it.
-  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return;
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
 
-  SiblingTempFile temp(target);
-  if (temp.file() == nullptr) return;
-  // The new file takes the old one's owner and permission bits where the system allows it.
-  const int fd = fileno(temp.file());
-  if ((status.st_uid != geteuid() || status.st_gid != getegid()) &&
-      fchown(fd, status.st_uid, status.st_gid) != 0) {
-    // Not permitted for a file of another user; the new file stays ours.
-  }
-  fchmod(fd, status.st_mode & 07777);
-
-  if (!EncodeJpeg(temp.file(), photo, wholeQuality)) return;
-  if (!temp.Close()) return;
-  temp.RenameOver(target);
+  // Another name of the file would keep the old bytes if the file were replaced.
+  if (status.st_nlink == 1 && ReplaceThroughTempFile(target, status, jpeg)) return true;
+  return RewriteInPlace(target, source.get(), status, jpeg);
 }
+
+void ReencodeJpeg(const char* path, float quality) { TryReencodeJpeg(path, quality); }

@@ -1,5 +1,6 @@
 // Fuzzes the photo gate with arbitrary file contents and checks the promises it makes about its
-// result and the caller's photo slot.
+// result and the caller's photo slot, and that its decoder gives what OpenCV's imread gives.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,16 +10,36 @@
 #include <exception>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 
 #include "engine.h"
 #include "fuzz_workspace.h"
+#include "internal.h"
+#include "jpeg_guards.h"
 
 namespace {
 
 // OpenCV reads its image-size limit once, when the library is loaded, so the limit has to be in
-// the environment before the process starts. Without it a small file that claims 30000 x 30000
-// pixels keeps one run busy for seconds.
+// the environment before the process starts. It is the engine's own budget in this build, so
+// that imread and the engine's decoder refuse the same frames.
 constexpr const char* kPixelLimit = "4000000";
+static_assert(kDecodePixelBudget == 4000000, "the fuzzing build's pixel budget");
+
+// The engine's decoder gives imread's pixels, or refuses what imread refuses.
+void CompareWithImread(const std::string& path) {
+  cv::Mat expected;
+  try {
+    expected = cv::imread(path, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+  } catch (const cv::Exception&) {
+    expected.release();  // over OpenCV's limit
+  }
+  const FileDescriptor file(OpenRegularFile(path.c_str(), O_RDONLY));
+  const cv::Mat decoded = DecodeColourPhoto(file.get());
+  if (decoded.empty() != expected.empty()) FuzzFailure("the decoder and imread disagree on decoding");
+  if (!decoded.empty() && (decoded.size() != expected.size() || decoded.type() != expected.type() ||
+                           cv::norm(decoded, expected, cv::NORM_INF) != 0.0))
+    FuzzFailure("the decoder's pixels differ from imread's");
+}
 
 bool EndsWithMark(const std::uint8_t* data, std::size_t size) {
   return size >= kVetMarkSize && std::memcmp(data + size - kVetMarkSize, kVetMark, kVetMarkSize) == 0;
@@ -55,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const bool jpegStart = size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
+  // imread tries other formats for files that do not start as a JPEG; the gate refuses them.
+  if (jpegStart) CompareWithImread(workspace.PathOf("photo.jpg"));
   const bool marked = jpegStart && EndsWithMark(data, size);
   const bool untouched = slot.data == earlier.data;
   switch (result) {

@@ -49,6 +49,12 @@ int main(int argc, char** argv) {
   WriteFamily(folder, "progressive", source([](SourceSpec& s) { s.progressive = true; }));
   WriteFamily(folder, "full-chroma", source([](SourceSpec& s) { s.fullChroma = true; }));
   WriteFamily(folder, "no-jfif", source([](SourceSpec& s) { s.jfif = false; }));
+  WriteFamily(folder, "422", source([](SourceSpec& s) { s.lumaH = 2; s.lumaV = 1; }));
+  WriteFamily(folder, "411", source([](SourceSpec& s) { s.lumaH = 4; s.lumaV = 1; }));
+  WriteFamily(folder, "cmyk", source([](SourceSpec& s) { s.cmyk = true; }));
+  WriteFamily(folder, "ycck-progressive", source([](SourceSpec& s) { s.cmyk = s.ycck = s.progressive = true; }));
+  WriteFamily(folder, "restarts", source([](SourceSpec& s) { s.restartInterval = 1; s.textured = true; }));
+  WriteFamily(folder, "arithmetic", source([](SourceSpec& s) { s.arithmetic = true; }));
   WriteFamily(folder, "exif", source([](SourceSpec& s) {
     s.exif = MakeExif({.xResolution = ExifRationalValue{118, 1}, .yResolution = ExifRationalValue{118, 1},
                        .resolutionUnit = 3, .orientation = 6});

@@ -244,6 +244,10 @@ HINSTANCE AfxGetResourceHandle();
 // The module that holds resource lpszName of type lpszType; the program's module, or null when
 // it holds no such resource.
 HINSTANCE AfxFindResourceHandle(LPCSTR lpszName, LPCSTR lpszType);
+// A message box owned by the application's main window and captioned with the application's
+// name, as MessageBoxA shows it. nIDHelp names a help topic; the system has no help, so it is
+// not used.
+int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 // Control containment for ActiveX controls; the system hosts none, so this does nothing.
 void AfxEnableControlContainer(COccManager* pOccManager = nullptr);
 

@@ -134,6 +134,23 @@ inline constexpr WORD BN_CLICKED = 0;
 // Dialog command ids.
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+// MessageBox: the buttons (the low four bits) and the icon.
+inline constexpr UINT MB_OK = 0x0000;
+inline constexpr UINT MB_OKCANCEL = 0x0001;
+inline constexpr UINT MB_YESNOCANCEL = 0x0003;
+inline constexpr UINT MB_YESNO = 0x0004;
+inline constexpr UINT MB_TYPEMASK = 0x000F;
+inline constexpr UINT MB_ICONHAND = 0x0010;
+inline constexpr UINT MB_ICONQUESTION = 0x0020;
+inline constexpr UINT MB_ICONEXCLAMATION = 0x0030;
+inline constexpr UINT MB_ICONASTERISK = 0x0040;
+inline constexpr UINT MB_ICONMASK = 0x00F0;
+inline constexpr UINT MB_ICONERROR = MB_ICONHAND;
+inline constexpr UINT MB_ICONWARNING = MB_ICONEXCLAMATION;
+inline constexpr UINT MB_ICONINFORMATION = MB_ICONASTERISK;
 
 // ShowWindow.
 inline constexpr int SW_HIDE = 0;
@@ -235,6 +252,15 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect);
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
 int GetDlgCtrlID(HWND hWnd);
 int GetSystemMetrics(int nIndex);
+
+// A modal message box owned by hWnd's top-level window (none for a null handle), with the
+// buttons and icon of uType and button texts in the language of the program's resources.
+// Returns the id of the button chosen (IDOK, IDCANCEL, IDYES, IDNO); Esc chooses Cancel, or OK
+// when OK is the only button. A null caption reads "Error" in that language.
+int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+inline int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+  return MessageBoxA(hWnd, lpText, lpCaption, uType);
+}
 
 // Menus. Every top-level dialog window of the layer has a system menu, also a borderless one;
 // it opens with a right-click on the window and with Alt+Space.

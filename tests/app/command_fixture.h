@@ -14,6 +14,7 @@
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
+#include <QtWidgets/QMessageBox>
 
 #include "app/vet_dialog.h"
 
@@ -34,6 +35,15 @@ struct SeenDialog {
   bool mustExist = false;
   bool confirmsOverwrite = false;
   bool asked = false;    // the overwrite question came
+};
+
+// A message box that came and was answered with its first button.
+struct SeenMessage {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;
+  const QWidget* owner = nullptr;
 };
 
 // One answer of the user: a name typed into the name box (or the box left as it is) and
@@ -63,6 +73,7 @@ class User {
 
   void Will(Answer answer) { m_answers.push_back(std::move(answer)); }
   const std::vector<SeenDialog>& Seen() const { return m_seen; }
+  const std::vector<SeenMessage>& Messages() const { return m_messages; }
   int Unexpected() const { return m_unexpected; }
   bool Done() const { return m_answers.empty(); }
 
@@ -77,6 +88,7 @@ class User {
   std::deque<Answer> m_answers;
   bool m_lastReplace = true;
   std::vector<SeenDialog> m_seen;
+  std::vector<SeenMessage> m_messages;
   int m_unexpected = 0;
 };
 

@@ -268,17 +268,22 @@ TEST_F(SaveCommand, ACompletedNameThatExistsIsAskedAboutAgain) {
   }
 }
 
-// A write that fails is no save: the photo stays, the success screen comes back, and a save
-// to another place then succeeds.
+// A save whose write or re-encode fails is no save: the photo stays, the success screen comes
+// back, the user is told in an error box to choose another place, and a save to another place
+// then succeeds.
 TEST_F(SaveCommand, AFailedWriteKeepsThePhotoForAnotherPlace) {
   struct Case {
     const char* what;
     std::string path;
     unsigned long fileSizeLimit;  // 0: none
   };
+  // OpenCV writes into it, but it is no file that the re-encode can rewrite.
+  const std::string device = PathOf("device.jpg");
+  std::filesystem::create_symlink("/dev/null", device);
   const Case cases[] = {
       {"a folder that does not exist", PathOf("missing/photo.jpg"), 0},
       {"a full disk", PathOf("full.jpg"), 2048},
+      {"a name that is no regular file", device, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -299,11 +304,18 @@ TEST_F(SaveCommand, AFailedWriteKeepsThePhotoForAnotherPlace) {
       EXPECT_EQ(ShownScreen(dlg), hbmSuccess);
       EXPECT_EQ(dlg.m_pPhoto.data, photo);
       EXPECT_TRUE(dlg.m_btnSave.IsWindowVisible());
+      ASSERT_EQ(user.Messages().size(), 1U);
+      const SeenMessage& message = user.Messages().front();
+      EXPECT_EQ(message.text, QString::fromUtf8("照片保存失败，请选择其他位置保存。"));
+      EXPECT_EQ(message.icon, QMessageBox::Critical);
+      EXPECT_EQ(message.buttons, QStringList{QString::fromUtf8("确定")});
+      EXPECT_EQ(message.owner, apptest::Widget(dlg));
 
       user.Will(Answer::Type(PathOf("elsewhere.jpg")));
       ClickSave(dlg);
       EXPECT_EQ(ShownScreen(dlg), dlg.m_hbmStart);
       EXPECT_TRUE(dlg.m_pPhoto.empty());
+      EXPECT_EQ(user.Messages().size(), 1U) << "a save that succeeds says nothing";
     });
     EXPECT_NE(ProbePhotoFile(c.path.c_str()), kProbeMarked);
     EXPECT_EQ(ProbePhotoFile(PathOf("elsewhere.jpg").c_str()), kProbeMarked);

@@ -53,19 +53,24 @@ Bytes MakeExif(const ExifSpec& spec) {
 }
 
 Bytes MakeJpeg(const SourceSpec& spec) {
-  const int components = spec.grey ? 1 : 3;
+  const int components = spec.grey ? 1 : spec.cmyk ? 4 : 3;
   const auto width = static_cast<std::size_t>(spec.width);
   Bytes pixels(width * static_cast<std::size_t>(spec.height * components));
   for (std::size_t y = 0; y < static_cast<std::size_t>(spec.height); ++y) {
     for (std::size_t x = 0; x < width; ++x) {
       unsigned char* p = &pixels[(y * width + x) * static_cast<std::size_t>(components)];
-      if (spec.grey) {
+      if (spec.textured) {
+        for (std::size_t c = 0; c < static_cast<std::size_t>(components); ++c)
+          p[c] = static_cast<unsigned char>(x * (3 + c) + y * (5 + 2 * c) + ((x * y) ^ (x + 7 * c)) +
+                                            ((x / 4 + y / 4) % 2) * 90);
+      } else if (spec.grey) {
         p[0] = static_cast<unsigned char>(y * 255 / static_cast<std::size_t>(spec.height - 1));
       } else {
         const bool left = x < width / 2;
         p[0] = left ? 255 : 0;
         p[1] = 0;
         p[2] = left ? 0 : 255;
+        if (spec.cmyk) p[3] = 255;  // no black ink, in Adobe's inverted form
       }
     }
   }
@@ -80,14 +85,21 @@ Bytes MakeJpeg(const SourceSpec& spec) {
   codec.image_width = static_cast<JDIMENSION>(spec.width);
   codec.image_height = static_cast<JDIMENSION>(spec.height);
   codec.input_components = components;
-  codec.in_color_space = spec.grey ? JCS_GRAYSCALE : JCS_RGB;
+  codec.in_color_space = spec.grey ? JCS_GRAYSCALE : spec.cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&codec);
+  if (spec.ycck) jpeg_set_colorspace(&codec, JCS_YCCK);
   jpeg_set_quality(&codec, spec.quality, FALSE);
   if (spec.fullChroma) {
     codec.comp_info[0].h_samp_factor = 1;
     codec.comp_info[0].v_samp_factor = 1;
   }
+  if (spec.lumaH != 0) {
+    codec.comp_info[0].h_samp_factor = spec.lumaH;
+    codec.comp_info[0].v_samp_factor = spec.lumaV;
+  }
   if (spec.progressive) jpeg_simple_progression(&codec);
+  codec.arith_code = spec.arithmetic ? TRUE : FALSE;
+  codec.restart_interval = static_cast<unsigned int>(spec.restartInterval);
   codec.write_JFIF_header = spec.jfif ? TRUE : FALSE;
   codec.density_unit = static_cast<UINT8>(spec.densityUnit);
   codec.X_density = static_cast<UINT16>(spec.xDensity);

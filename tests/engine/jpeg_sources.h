@@ -24,13 +24,21 @@ struct ExifSpec {
 Bytes MakeExif(const ExifSpec& spec);
 
 // A JPEG source. Colour sources are red in the left half and blue in the right; grey sources
-// run from black at the top to white at the bottom.
+// run from black at the top to white at the bottom. A textured source is fine detail all over
+// instead, so that every step of a decoder shows in its pixels.
 struct SourceSpec {
   int width = 64;
   int height = 48;
   bool grey = false;
   bool fullChroma = false;  // 4:4:4 instead of libjpeg's default 4:2:0
+  int lumaH = 0;            // luma sampling factors against chroma 1 x 1; 0 leaves them as above
+  int lumaV = 0;
+  bool cmyk = false;        // four components, as Adobe writes CMYK (with an Adobe segment)
+  bool ycck = false;        // with cmyk: stored as YCCK
   bool progressive = false;
+  bool arithmetic = false;  // arithmetic instead of Huffman coding
+  int restartInterval = 0;  // MCUs between restart markers; 0 for none
+  bool textured = false;
   bool jfif = true;
   int densityUnit = 0;
   int xDensity = 1;

@@ -181,6 +181,9 @@ std::vector<FormCase> FormCases() {
   add("FullChroma444", [](SourceSpec& s) { s.fullChroma = true; });
   add("ProgressiveFullChroma", [](SourceSpec& s) { s.progressive = s.fullChroma = true; });
   add("Grey", [](SourceSpec& s) { s.grey = true; });
+  // Adobe's four-component files are decoded to colour, as the vetting sees them, and saved.
+  add("AdobeCmyk", [](SourceSpec& s) { s.cmyk = true; });
+  add("AdobeYcck", [](SourceSpec& s) { s.cmyk = s.ycck = true; });
   add("OddSize", [](SourceSpec& s) { s.width = 37; s.height = 23; });
   add("ExifAndComment", [](SourceSpec& s) {
     s.exif = MakeExif({.xResolution = ExifRationalValue{96, 1}, .yResolution = ExifRationalValue{96, 1},
@@ -379,28 +382,128 @@ TEST_F(ReencodeTest, UndecodableFilesStayByteForByte) {
   }
 }
 
-// A write that fails half way (here the file-size limit plays a full disk) leaves the photo as
-// it was and no temporary file beside it.
-TEST_F(ReencodeTest, FailedWriteLeavesPhotoAsItWas) {
+// Within its scope no file may grow beyond `bytes`: a write past it fails as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : oldHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
+    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &saved_), 0);
+    rlimit limited = saved_;
+    limited.rlim_cur = bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*oldHandler_)(int);
+};
+
+// A photo whose re-encoding is larger than the file-size limits below.
+Bytes LargeSource() {
   SourceSpec spec;
   spec.width = 400;
   spec.height = 300;
   spec.quality = 100;
-  const Bytes source = MakeJpeg(spec);
+  return MakeJpeg(spec);
+}
+
+// A write that fails half way (here the file-size limit plays a disk without room for the
+// copy) leaves the photo as it was and no temporary file beside it, and says so.
+TEST_F(ReencodeTest, FailedWriteLeavesPhotoAsItWas) {
+  const Bytes source = LargeSource();
   WriteFileBytes(path_, source);
-
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = saved;
-  limited.rlim_cur = 2000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  ReencodeJpeg(path_.c_str(), 40.0f);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
-
+  {
+    FileSizeLimit full(2000);
+    EXPECT_FALSE(TryReencodeJpeg(path_.c_str(), 40.0f));
+  }
   EXPECT_EQ(ReadFileBytes(path_), source);
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"photo.jpg"});
+}
+
+// A file with a second name is rewritten in place, so both names keep showing one file; when
+// that write fails half way, the bytes it overwrote are put back.
+TEST_F(ReencodeTest, HardLinkedFileIsRewrittenInPlace) {
+  const std::string other = (dir_ / "other.jpg").string();
+  const Bytes source = MakeJpeg(Jfif(1, 300, 300));
+  WriteFileBytes(path_, source);
+  fs::create_hard_link(path_, other);
+  struct stat before {};
+  ASSERT_EQ(stat(path_.c_str(), &before), 0);
+
+  EXPECT_TRUE(TryReencodeJpeg(path_.c_str(), 40.0f));
+
+  struct stat after {};
+  ASSERT_EQ(stat(path_.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  ExpectSavedForm(ReadFileBytes(path_), 64, 48, false, 300, 300);
+  EXPECT_EQ(ReadFileBytes(other), ReadFileBytes(path_));
+
+  const Bytes large = LargeSource();
+  WriteFileBytes(path_, large);
+  {
+    FileSizeLimit full(2000);
+    EXPECT_FALSE(TryReencodeJpeg(path_.c_str(), 40.0f));
+  }
+  EXPECT_EQ(ReadFileBytes(path_), large) << "the original bytes are put back";
+  EXPECT_EQ(ReadFileBytes(other), large);
+  EXPECT_EQ(FolderNames().size(), 2u);
+}
+
+// Folders that take no new file for this user: the photo is rewritten in place, and keeps its
+// owner. The re-encode runs as an unprivileged user, for whom the folder's bits bind.
+TEST_F(ReencodeTest, FolderThatTakesNoNewFile) {
+  const auto user = testsupport::UnprivilegedUser();
+  if (!user) GTEST_SKIP() << "no unprivileged user to run as";
+  if (geteuid() != 0) GTEST_SKIP() << "making another user's files needs root";
+  const struct {
+    const char* name;
+    mode_t folderMode;
+    bool photoOfTheUser;  // else root's, writable for everyone
+  } cases[] = {
+      {"read-only folder, the user's photo", 0555, true},
+      {"sticky folder, another owner's photo", 01777, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(path_, MakeJpeg(Jfif(1, 300, 300)));
+    const uid_t owner = c.photoOfTheUser ? user->uid : 0;
+    const gid_t group = c.photoOfTheUser ? user->gid : 0;
+    ASSERT_EQ(chown(path_.c_str(), owner, group), 0);
+    ASSERT_EQ(chmod(path_.c_str(), c.photoOfTheUser ? 0644 : 0666), 0);
+    ASSERT_EQ(chown(dir_.c_str(), c.photoOfTheUser ? user->uid : 0, c.photoOfTheUser ? user->gid : 0), 0);
+    ASSERT_EQ(chmod(dir_.c_str(), c.folderMode), 0);
+    EXPECT_TRUE(testsupport::RunUnprivileged([&] { EXPECT_TRUE(TryReencodeJpeg(path_.c_str(), 40.0f)); }));
+    ASSERT_EQ(chmod(dir_.c_str(), 0700), 0);
+
+    ExpectSavedForm(ReadFileBytes(path_), 64, 48, false, 300, 300);
+    struct stat status {};
+    ASSERT_EQ(stat(path_.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, owner);
+    EXPECT_EQ(status.st_gid, group);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"photo.jpg"});
+  }
+}
+
+// Replaced by root through a new file, another user's photo keeps its owner, group and mode.
+TEST_F(ReencodeTest, OwnerKept) {
+  const auto user = testsupport::UnprivilegedUser();
+  if (!user || geteuid() != 0) GTEST_SKIP() << "making another user's files needs root";
+  WriteFileBytes(path_, MakeJpeg({}));
+  ASSERT_EQ(chown(path_.c_str(), user->uid, user->gid), 0);
+  ASSERT_EQ(chmod(path_.c_str(), 0604), 0);
+  EXPECT_TRUE(TryReencodeJpeg(path_.c_str(), 40.0f));
+  ExpectSavedForm(ReadFileBytes(path_), 64, 48, false, 96, 96);
+  struct stat status {};
+  ASSERT_EQ(stat(path_.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, user->uid);
+  EXPECT_EQ(status.st_gid, user->gid);
+  EXPECT_EQ(status.st_mode & 07777, 0604u);
 }
 
 // Runs as an unprivileged user, for whom the read-only bit binds.
@@ -462,6 +565,20 @@ TEST_F(ReencodeTest, SavedPhotoOpensAsAlreadyVetted) {
             kVetAlreadyVetted);
   EXPECT_EQ(slot.cols, 295);
   EXPECT_EQ(slot.rows, 413);
+}
+
+// A mark that the disk has room for only in part is taken off again, so that no file ends with
+// a piece of it.
+TEST_F(ReencodeTest, MarkCutShortIsTakenOff) {
+  const Bytes source = MakeJpeg({});
+  WriteFileBytes(path_, source);
+  {
+    FileSizeLimit full(source.size() + 4);
+    EXPECT_FALSE(TryAppendVetMark(path_.c_str()));
+  }
+  EXPECT_EQ(ReadFileBytes(path_), source);
+  EXPECT_TRUE(TryAppendVetMark(path_.c_str()));
+  EXPECT_EQ(ProbePhotoFile(path_.c_str()), kProbeMarked);
 }
 
 }  // namespace
