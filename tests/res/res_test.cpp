@@ -11,6 +11,7 @@
 #include <QtGui/QImageReader>
 #include <opencv2/imgcodecs.hpp>
 
+#include "dib_reader.h"
 #include "platform/win32.h"
 #include "res/module.h"
 #include "res/resource.h"
@@ -353,20 +354,29 @@ TEST(Screens, SavePictureIsGreyExceptOnTheSuccessTemplate) {
   }
 }
 
-TEST(SuccessScreenFile, ProgramFolderCopyIsTheSuccessTemplateAndOpenCvReadsIt) {
-  const QByteArray onDisk = ReadAll(QString::fromUtf8(BRACKWELL_TEST_SUCCESS_SCREEN));
-  EXPECT_EQ(onDisk, ReadAll(ResourcePath("bitmap", IDB_SUCCESS, "bmp")));
-
+// The program folder starts with the success template in the colours GDI shows for it, so
+// that OpenCV, which widens 5-bit channels by a shift alone, reads what the screen shows.
+TEST(SuccessScreenFile, ProgramFolderCopyShowsTheSuccessTemplateAndOpenCvReadsIt) {
+  const QImage shown =
+      testsupport::ReadDibFileAsGdiShowsIt(ResourcePath("bitmap", IDB_SUCCESS, "bmp"));
+  ASSERT_EQ(shown.size(), QSize(701, 480));
   const cv::Mat image = cv::imread(BRACKWELL_TEST_SUCCESS_SCREEN, cv::IMREAD_COLOR);
   ASSERT_FALSE(image.empty());
-  EXPECT_EQ(image.cols, 701);
-  EXPECT_EQ(image.rows, 480);
-  EXPECT_EQ(image.channels(), 3);
-  // The frame around the preview rectangle survives the decoder: dark line, white inside.
+  ASSERT_EQ(image.cols, 701);
+  ASSERT_EQ(image.rows, 480);
+  ASSERT_EQ(image.channels(), 3);
+  int differing = 0;
+  for (int y = 0; y < image.rows; ++y) {
+    for (int x = 0; x < image.cols; ++x) {
+      const cv::Vec3b bgr = image.at<cv::Vec3b>(y, x);
+      differing += qRgb(bgr[2], bgr[1], bgr[0]) != shown.pixel(x, y) ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  // The frame around the preview rectangle: a dark line, and white inside it.
   const cv::Vec3b line = image.at<cv::Vec3b>(300, 257);
-  const cv::Vec3b inside = image.at<cv::Vec3b>(300, 258);
   EXPECT_LT(line[0] + line[1] + line[2], 3 * 160);
-  EXPECT_GT(inside[0] + inside[1] + inside[2], 3 * 240);
+  EXPECT_EQ(image.at<cv::Vec3b>(300, 258), cv::Vec3b(255, 255, 255));
 
   const QImage qtImage(QString::fromUtf8(BRACKWELL_TEST_SUCCESS_SCREEN));
   EXPECT_EQ(qtImage.size(), QSize(701, 480));
