@@ -53,9 +53,11 @@ class KeyRepeatWatch final : public QObject {
   // Whether a key press continues a key held down since an earlier press.
   bool IsRepeat(const QKeyEvent* event) const {
     if (event->isAutoRepeat()) return true;
-    // Keys made up by programs carry no scan code and no time of their own.
+    // Keys made up by programs may carry no scan code, or no time (X's CurrentTime, 0), and
+    // two of them say nothing about a key held in between.
     return event->type() == QEvent::KeyPress && event->nativeScanCode() != 0 &&
-           event->nativeScanCode() == releasedCode_ && event->timestamp() == releasedAt_;
+           event->timestamp() != 0 && event->nativeScanCode() == releasedCode_ &&
+           event->timestamp() == releasedAt_;
   }
 
   bool eventFilter(QObject*, QEvent* event) override {

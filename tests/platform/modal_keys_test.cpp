@@ -101,6 +101,9 @@ TEST(ModalKeys, KeysOfAClosedFileDialogDoNotReachItsOwner) {
       {"Esc pressed anew at the owner still cancels it", Qt::Key_Escape, kEscCode,
        {{QEvent::KeyRelease, 2090}, {QEvent::KeyPress, 2400}, {QEvent::KeyRelease, 2480}},
        IDCANCEL, IDCANCEL, 1},
+      {"Esc sent anew by a program, with no time of its own, still cancels it", Qt::Key_Escape,
+       kEscCode, {{QEvent::KeyRelease, 0}, {QEvent::KeyPress, 0}, {QEvent::KeyRelease, 0}},
+       IDCANCEL, IDCANCEL, 1},
   };
   for (const ModalKeyCase& c : cases) {
     SCOPED_TRACE(c.name);
