@@ -32,6 +32,58 @@ class WindowWidget {
   Window* window_;
 };
 
+// Tells a held key's repeats from new presses, whichever window each event reaches. X repeats
+// a held key as a release and a press with one time stamp; Qt marks the pair as a repeat only
+// when the press is queued already as it reads the release, so a pair that comes a little late
+// arrives as a fresh press. When a modal window closes on a key's first press, that press
+// reaches the window below, which must not act on a key the user pressed in the closed window.
+// Only watches: every window's keys pass unchanged.
+class KeyRepeatWatch final : public QObject {
+ public:
+  static constexpr const char* kName = "platform-key-repeat-watch";
+
+  static KeyRepeatWatch* Instance() {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr) return nullptr;
+    auto* watch = application->findChild<KeyRepeatWatch*>(QLatin1String(kName),
+                                                         Qt::FindDirectChildrenOnly);
+    return watch != nullptr ? watch : new KeyRepeatWatch(application);
+  }
+
+  // Whether a key press continues a key held down since an earlier press.
+  bool IsRepeat(const QKeyEvent* event) const {
+    if (event->isAutoRepeat()) return true;
+    // Keys made up by programs may carry no scan code, or no time (X's CurrentTime, 0), and
+    // two of them say nothing about a key held in between.
+    return event->type() == QEvent::KeyPress && event->nativeScanCode() != 0 &&
+           event->timestamp() != 0 && event->nativeScanCode() == releasedCode_ &&
+           event->timestamp() == releasedAt_;
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyRelease) {
+      const auto* key = static_cast<const QKeyEvent*>(event);
+      releasedCode_ = key->nativeScanCode();
+      releasedAt_ = key->timestamp();
+    }
+    return false;
+  }
+
+ private:
+  explicit KeyRepeatWatch(QCoreApplication* application) : QObject(application) {
+    setObjectName(QLatin1String(kName));
+    application->installEventFilter(this);
+  }
+
+  quint32 releasedCode_ = 0;
+  quint64 releasedAt_ = 0;
+};
+
+bool IsKeyRepeat(const QKeyEvent* event) {
+  const KeyRepeatWatch* watch = KeyRepeatWatch::Instance();
+  return watch != nullptr ? watch->IsRepeat(event) : event->isAutoRepeat();
+}
+
 bool IsPushButton(const Window* window) {
   const DWORD type = window->style & BS_TYPEMASK;
   return window->kind == Window::Kind::Button && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
@@ -54,7 +106,7 @@ bool HandleDialogKey(Window* dialog, QKeyEvent* event) {
           (focused->style & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN)) {
         return false;
       }
-      if (event->isAutoRepeat()) return true;
+      if (IsKeyRepeat(event)) return true;
       Window* control = nullptr;
       int id = dialog->defaultId;
       if (focused != nullptr && focused->parent == dialog && IsPushButton(focused)) {
@@ -69,7 +121,7 @@ bool HandleDialogKey(Window* dialog, QKeyEvent* event) {
     }
     case Qt::Key_Escape: {
       if (modifiers != Qt::NoModifier) return false;
-      if (event->isAutoRepeat()) return true;
+      if (IsKeyRepeat(event)) return true;
       Window* cancel = GetDlgItem(dialog, IDCANCEL);
       if (cancel != nullptr && !cancel->widget->isEnabled()) return true;
       SendCommand(dialog, IDCANCEL, cancel);
@@ -77,7 +129,7 @@ bool HandleDialogKey(Window* dialog, QKeyEvent* event) {
     }
     case Qt::Key_F1:
       // A help request reaches the application as its help command.
-      if (modifiers != Qt::NoModifier || event->isAutoRepeat()) return false;
+      if (modifiers != Qt::NoModifier || IsKeyRepeat(event)) return false;
       SendCommand(dialog, static_cast<int>(ID_HELP), nullptr);
       return true;
     case Qt::Key_Space:
@@ -279,6 +331,9 @@ QWidget* CreateDialogWidget(Window* window, QWidget* owner) {
     flags = (owner != nullptr ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint;
   }
   auto* widget = new DialogWidget(window, owner, flags);
+  // Watching from the first dialog on, so that the release before a repeat is seen in any
+  // window, the file dialogs' too.
+  KeyRepeatWatch::Instance();
   // A top-level window without a caption still has a name where the desktop lists windows.
   const QString name = ProgramDisplayName();
   widget->setWindowTitle(window->text.isEmpty() && owner == nullptr && !name.isEmpty() ? name

@@ -1,5 +1,6 @@
 // The real program on a real X server (Xvfb): it starts whatever its command line says, shows
-// the start screen under the name "Brackwell", and ends with exit code 0 on Esc.
+// the start screen under the name "Brackwell", closes only the open dialog on Esc there, and
+// ends with exit code 0 on Esc.
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -21,6 +22,9 @@ namespace {
 constexpr const char* kProgram = BRACKWELL_PROGRAM;
 
 constexpr std::uint32_t kKeysymEscape = 0xFF1B;
+constexpr std::uint32_t kKeysymReturn = 0xFF0D;
+// The open dialog's title, as the program shows it.
+const QByteArray kOpenDialogName = QByteArray("打开");
 
 // Polls `probe` until it gives a value, waiting a little between tries; a bounded number of
 // tries, so that a program that never shows its window fails the test instead of hanging it.
@@ -35,7 +39,7 @@ auto Poll(F probe) -> decltype(probe()) {
   return {};
 }
 
-TEST(Smoke, StartsShowsTheStartScreenAndEndsOnEsc) {
+TEST(Smoke, StartsShowsTheStartScreenOutlivesEscInTheOpenDialogAndEndsOnEsc) {
   // The start screen and the button pictures, read from the resource files by the tests' own
   // reader, not by the window classes being tested.
   const QImage expected =
@@ -78,6 +82,26 @@ TEST(Smoke, StartsShowsTheStartScreenAndEndsOnEsc) {
   // not its file's. The class stays the file's name.
   EXPECT_EQ(x11.Property(*window, "WM_CLASS"), QByteArray("Brackwell\0brackwell\0", 20));
   EXPECT_EQ(x11.Property(*window, "_NET_WM_NAME"), QByteArray("Brackwell"));
+
+  // Enter on the open button shows the open dialog; Esc there closes that dialog alone, and the
+  // program goes on showing the start screen.
+  ASSERT_TRUE(x11.SendKey(*window, kKeysymReturn));
+  // Keys reach the dialog once it has the focus.
+  const std::optional<apptest::X11Window> openDialog =
+      Poll([&]() -> std::optional<apptest::X11Window> {
+        std::optional<apptest::X11Window> found = x11.FindWindowNamed(kOpenDialogName);
+        if (found && x11.FocusedWindow() == found->id) {
+          return found;
+        }
+        return std::nullopt;
+      });
+  ASSERT_TRUE(openDialog.has_value()) << "Enter on the open button showed no open dialog";
+  ASSERT_TRUE(x11.SendKey(*openDialog, kKeysymEscape));
+  EXPECT_TRUE(Poll([&] { return !x11.FindWindowNamed(kOpenDialogName).has_value(); }))
+      << "Esc did not close the open dialog";
+  EXPECT_TRUE(Poll([&] { return x11.Grab(*window) == expected; }))
+      << "the start screen is gone after Esc in the open dialog";
+  ASSERT_EQ(program.state(), QProcess::Running) << "Esc in the open dialog ended the program";
 
   ASSERT_TRUE(x11.SendKey(*window, kKeysymEscape));
   const bool finished = program.waitForFinished(20000);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include <xcb/xcb.h>
@@ -42,6 +43,29 @@ bool X11Session::Connected() const {
 }
 
 std::optional<X11Window> X11Session::FindWindow(int width, int height) const {
+  return FindTopLevel([width, height](const X11Window& window) {
+    return window.width == width && window.height == height;
+  });
+}
+
+std::optional<X11Window> X11Session::FindWindowNamed(const QByteArray& name) const {
+  return FindTopLevel(
+      [this, &name](const X11Window& window) { return Property(window, "_NET_WM_NAME") == name; });
+}
+
+std::uint32_t X11Session::FocusedWindow() const {
+  if (!Connected()) {
+    return 0;
+  }
+  auto focus = Own(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+  if (!focus || focus->focus == m_root || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT) {
+    return 0;
+  }
+  return focus->focus;
+}
+
+std::optional<X11Window> X11Session::FindTopLevel(
+    const std::function<bool(const X11Window&)>& wanted) const {
   if (!Connected()) {
     return std::nullopt;
   }
@@ -59,7 +83,7 @@ std::optional<X11Window> X11Session::FindWindow(int width, int height) const {
     }
     auto geometry = Own(
         xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, children[i]), nullptr));
-    if (!geometry || geometry->width != width || geometry->height != height) {
+    if (!geometry) {
       continue;
     }
     auto place = Own(xcb_translate_coordinates_reply(
@@ -67,7 +91,11 @@ std::optional<X11Window> X11Session::FindWindow(int width, int height) const {
     if (!place) {
       continue;
     }
-    return X11Window{children[i], place->dst_x, place->dst_y, width, height};
+    const X11Window window{children[i], place->dst_x, place->dst_y, geometry->width,
+                           geometry->height};
+    if (wanted(window)) {
+      return window;
+    }
   }
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include <QtCore/QByteArray>
@@ -27,6 +28,10 @@ class X11Session {
   bool Connected() const;
   // A viewable top-level window of the given size, if one is mapped now.
   std::optional<X11Window> FindWindow(int width, int height) const;
+  // A viewable top-level window whose _NET_WM_NAME is `name`, if one is mapped now.
+  std::optional<X11Window> FindWindowNamed(const QByteArray& name) const;
+  // The window that has the keyboard focus now; 0 for none or the root.
+  std::uint32_t FocusedWindow() const;
   // The screen's pixels of the window's area, as an RGB32 image; null on failure.
   QImage Grab(const X11Window& window) const;
   // The bytes of the window's property `name` (e.g. "WM_CLASS", "_NET_WM_NAME"), whatever its
@@ -36,6 +41,9 @@ class X11Session {
   bool SendKey(const X11Window& window, std::uint32_t keysym) const;
 
  private:
+  // The first viewable top-level window that `wanted` accepts.
+  std::optional<X11Window> FindTopLevel(const std::function<bool(const X11Window&)>& wanted) const;
+
   xcb_connection_t* m_connection = nullptr;
   std::uint32_t m_root = 0;
   std::uint8_t m_rootDepth = 0;
