@@ -6,6 +6,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QIdentityProxyModel>
 #include <QtCore/QLocale>
+#include <QtCore/QPointer>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QAbstractFileIconProvider>
 #include <QtGui/QFileSystemModel>
@@ -141,7 +142,8 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFil
       m_filter(lpszFilter) {}
 
 int CFileDialog::DoModal() {
-  QFileDialog dialog(platform::OwnerWidget(m_pParentWnd, this));
+  const QPointer<QWidget> owner = platform::OwnerWidget(m_pParentWnd, this);
+  QFileDialog dialog(owner);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setWindowTitle(QString::fromUtf8(m_bOpenFileDialog ? "打开" : "另存为"));
   if (m_bOpenFileDialog) {
@@ -168,7 +170,10 @@ int CFileDialog::DoModal() {
   dialog.setProxyModel(new platform::LocaleProxy(dialog.locale(), &dialog));
   platform::FitColumns(dialog);
 
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+  const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  // As in Windows, the owner is active again once the dialog has gone, and takes the keyboard.
+  if (owner != nullptr && owner->isVisible()) owner->activateWindow();
+  if (!accepted) {
     return IDCANCEL;
   }
   const QString path = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());

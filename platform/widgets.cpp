@@ -93,9 +93,9 @@ bool IsPushButton(const Window* window) {
 // Enter sends the focused push button's command, or the default command (IDOK unless the
 // template names a default button); Esc sends IDCANCEL; F1 the help command ID_HELP;
 // Alt+Space opens the system menu.
-// Returns whether the key was used.
+// Returns whether the key was used. As in Windows, only keys that move about the window turn
+// the focus rectangles on (Tab, and Alt here); Enter and Esc do not.
 bool HandleDialogKey(Window* dialog, QKeyEvent* event) {
-  dialog->keyboardCues = true;
   const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
   switch (event->key()) {
     case Qt::Key_Return:
@@ -134,6 +134,7 @@ bool HandleDialogKey(Window* dialog, QKeyEvent* event) {
       return true;
     case Qt::Key_Space:
       if (modifiers != Qt::AltModifier) return false;
+      dialog->keyboardCues = true;
       OpenSystemMenu(dialog, dialog->widget->mapToGlobal(QPoint(0, 0)));
       return true;
     default:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -132,10 +133,13 @@ TEST(ProgramResources, FocusedPictureButtonDiffersOnlyAlongTheDottedRectangle) {
     const char* name;
     Qt::FocusReason reason;
     int invertedPixels;
+    Qt::Key keyAfter = Qt::Key_unknown;  // pressed on the focused button, if any
   };
   // The rectangle is 192 x 59: 498 edge pixels, 249 of them with an even sum of coordinates.
   const Case cases[] = {{"by Tab: keyboard cues on", Qt::TabFocusReason, 249},
-                        {"by the mouse: no cues", Qt::MouseFocusReason, 0}};
+                        {"by the mouse: no cues", Qt::MouseFocusReason, 0},
+                        {"by the mouse, then F1: a key that moves nowhere turns no cues on",
+                         Qt::MouseFocusReason, 0, Qt::Key_F1}};
   const QRect button = testsupport::kOpenButtonRect;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,6 +154,10 @@ TEST(ProgramResources, FocusedPictureButtonDiffersOnlyAlongTheDottedRectangle) {
       unfocused = platform::WidgetFromHandle(hWnd)->grab().toImage().convertToFormat(QImage::Format_RGB32);
       open->setFocus(c.reason);
       ASSERT_TRUE(open->hasFocus());
+      if (c.keyAfter != Qt::Key_unknown) {
+        QKeyEvent press(QEvent::KeyPress, c.keyAfter, Qt::NoModifier);
+        QCoreApplication::sendEvent(open, &press);
+      }
     });
     ASSERT_EQ(focused.size(), unfocused.size());
     int inverted = 0;

@@ -137,4 +137,35 @@ TEST(ModalKeys, KeysOfAClosedFileDialogDoNotReachItsOwner) {
   }
 }
 
+// As in Windows, the owner is the active window again once the file dialog has closed, so that
+// the keyboard reaches it without a click.
+TEST(ModalKeys, OwnerIsActiveAgainWhenTheFileDialogCloses) {
+  for (bool accept : {false, true}) {
+    SCOPED_TRACE(accept ? "accepted" : "cancelled");
+    OwnerDialog owner;
+    owner.answer = [&](QFileDialog* dialog) {
+      if (accept) {
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromStdString(TempDir() + "/photo.jpg"));
+        static_cast<QDialog*>(dialog)->accept();
+      } else {
+        dialog->reject();
+      }
+    };
+    QWidget* active = nullptr;
+    RunModal(owner, [&] {
+      QWidget* window = platform::WidgetFromHandle(owner.m_hWnd);
+      window->activateWindow();
+      ProcessEvents();
+      ASSERT_EQ(QApplication::activeWindow(), window);
+      SendKey(window, Qt::Key_Return, kReturnCode, {QEvent::KeyPress, 1000});
+      ProcessEvents();
+      active = QApplication::activeWindow();
+      EXPECT_EQ(active, window);
+    });
+    EXPECT_EQ(owner.results, std::vector<int>{accept ? IDOK : IDCANCEL});
+  }
+}
+
 }  // namespace
