@@ -16,10 +16,8 @@ namespace {
 constexpr double kScaleFactor = 1.1;
 const cv::Size kLeastFace(30, 30);
 
-// What a classifier holds besides its image buffers once it has scanned: the cascade and the
-// feature offsets it works out for its buffers, about 640 KiB for the frontal face cascades.
-constexpr double kClassifierBytes = 640.0 * 1024;
-// The parsed data file that stays in memory between vettings, about 1 MiB for the same.
+// The parsed data file that stays in memory between vettings, about 1 MiB for the frontal face
+// cascades.
 constexpr double kKeptCascadeBytes = 1024.0 * 1024;
 // The Canny pass: two 16-bit gradients, its map and the edge image.
 constexpr double kEdgeMapBytesPerPixel = 6;
@@ -157,10 +155,10 @@ std::vector<cv::Rect> ScanBands(const cv::Mat& grey, const CascadeFile& cascade,
 }
 
 // How many workers scan at once, and whether the edge map is made meanwhile: as many workers as
-// OpenCV has threads, but no more than fit, with their classifiers, the kept data file and the
-// edge map when it is made meanwhile, in the memory that one classifier scanning the whole
-// ladder would take. The first bands hold the largest images. Where the edge map and every worker
-// do not fit, the map is made after the scan, when the workers' buffers are gone.
+// OpenCV has threads, but no more than the image buffers of their bands, the kept data file and
+// the edge map when it is made meanwhile fit in the buffers that one classifier scanning the
+// whole ladder would make. The first bands hold the largest images. Where the edge map does not
+// fit beside every worker, it is made after the scan, when the workers' buffers are gone.
 struct ScanShape {
   int workers;
   bool edgesMeanwhile;
@@ -168,11 +166,11 @@ struct ScanShape {
 
 ScanShape ShapeScan(cv::Size image, const std::vector<ScaleBand>& plan, double wholeLadderBytes) {
   const int most = std::clamp(cv::getNumThreads(), 1, static_cast<int>(plan.size()));
-  const double budget = wholeLadderBytes + kClassifierBytes - kKeptCascadeBytes;
+  const double budget = wholeLadderBytes - kKeptCascadeBytes;
   const auto fitting = [&](double spent) {
     int workers = 0;
     for (const ScaleBand& band : plan) {
-      spent += band.bytes + kClassifierBytes;
+      spent += band.bytes;
       if (workers == most || spent > budget) {
         break;
       }
