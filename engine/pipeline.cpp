@@ -116,6 +116,7 @@ void SilenceOpenCvLogging() {
 // it is empty. The photo is only read.
 int VetAndCropPhoto(const char* cascadePath, const char* configPath, const cv::Mat* photo,
                     cv::Mat& slot) {
+  SilenceOpenCvLogging();  // before the load starts: a file that does not open is logged
   return VetPhoto(StartCascadeLoad(cascadePath), configPath, photo, slot);
 }
 
