@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <future>
+#include <memory>
+#include <utility>
 
 #include "internal.h"
 #include "jpeg_guards.h"
@@ -90,8 +93,11 @@ int CheckPhotoFile(const char* cascadePath, const char* configPath, const char* 
       return kVetAlreadyVetted;
     }
     default: {
+      // The detector's data load on a thread of their own while the photo decodes.
+      std::future<std::shared_ptr<const CascadeFile>> cascade = StartCascadeLoad(cascadePath);
+      const HugePageImages hugePages;
       const cv::Mat photo = DecodeColourPhoto(file.get());
-      return VetAndCropPhoto(cascadePath, configPath, photo.empty() ? nullptr : &photo, slot);
+      return VetPhoto(std::move(cascade), configPath, photo.empty() ? nullptr : &photo, slot);
     }
   }
 }

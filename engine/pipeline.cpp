@@ -5,10 +5,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <future>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/objdetect.hpp>
 
 #include "internal.h"
 
@@ -43,7 +46,8 @@ void FitAxis(int& start, int& length, int photoLength) {
 
 // The checks after the gate's own, in order; the first that fails decides. May throw
 // cv::Exception from inside OpenCV.
-int Vet(const char* cascadePath, const char* configPath, const cv::Mat& photo, cv::Mat& slot) {
+int Vet(std::future<std::shared_ptr<const CascadeFile>>& cascadeLoad, const char* configPath,
+        const cv::Mat& photo, cv::Mat& slot) {
   const VetParams params = ReadVetParams(configPath);
   if (photo.cols < params.min_width || photo.rows < params.min_height) {
     return kVetTooSmall;
@@ -53,18 +57,23 @@ int Vet(const char* cascadePath, const char* configPath, const cv::Mat& photo, c
                          params.s_max) == kBackgroundOther) {
     return kVetBadBackground;
   }
-  cv::CascadeClassifier cascade;
-  if (cascadePath == nullptr || !cascade.load(cascadePath)) {
+  const std::shared_ptr<const CascadeFile> cascade = cascadeLoad.get();
+  if (cascade == nullptr) {
     return kVetUnreadable;
   }
+  const HugePageImages hugePages;
   cv::Mat grey;
   cv::cvtColor(photo, grey, cv::COLOR_BGR2GRAY);
   cv::equalizeHist(grey, grey);
-  const std::vector<cv::Rect> faces = DetectFaces(grey, cascade);
-  if (faces.empty()) {
+  const std::optional<std::vector<cv::Rect>> faces = DetectFaces(grey, *cascade);
+  grey.release();
+  if (!faces) {
+    return kVetUnreadable;
+  }
+  if (faces->empty()) {
     return kVetNoFace;
   }
-  const cv::Rect face = PickLargestFace(faces);
+  const cv::Rect face = PickLargestFace(*faces);
   if (!HeadLargeEnough(face, photo.cols)) {
     return kVetBadHead;
   }
@@ -107,6 +116,12 @@ void SilenceOpenCvLogging() {
 // it is empty. The photo is only read.
 int VetAndCropPhoto(const char* cascadePath, const char* configPath, const cv::Mat* photo,
                     cv::Mat& slot) {
+  SilenceOpenCvLogging();  // before the load starts: a file that does not open is logged
+  return VetPhoto(StartCascadeLoad(cascadePath), configPath, photo, slot);
+}
+
+int VetPhoto(std::future<std::shared_ptr<const CascadeFile>> cascade, const char* configPath,
+             const cv::Mat* photo, cv::Mat& slot) {
   SilenceOpenCvLogging();
   slot.release();
   // The gate hands over 8-bit BGR only; anything else is no usable photo.
@@ -114,7 +129,7 @@ int VetAndCropPhoto(const char* cascadePath, const char* configPath, const cv::M
     return kVetUnreadable;
   }
   try {
-    return Vet(cascadePath, configPath, *photo, slot);
+    return Vet(cascade, configPath, *photo, slot);
   } catch (...) {
     slot.release();
     return kVetUnreadable;

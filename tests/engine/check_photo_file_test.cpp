@@ -1,12 +1,15 @@
 // Whole vettings through the gate, on JPEG files made here.
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "engine.h"
+#include "reference_detector.h"
 #include "vetting_files.h"
 
 namespace {
@@ -95,6 +98,66 @@ TEST_F(CheckPhotoFileTest, LogsNothing) {
   EXPECT_EQ(CheckPhotoFile(WriteText("bad.xml", "<opencv").c_str(), nullptr, path.c_str(), slot_),
             kVetUnreadable);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// The whole vetting done the plain way with the default configuration: its result and output.
+std::pair<int, cv::Mat> ReferenceVetting(const std::string& path) {
+  const cv::Mat photo = cv::imread(path, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+  const VetParams p = ReadVetParams(nullptr);
+  if (photo.cols < p.min_width || photo.rows < p.min_height) {
+    return {kVetTooSmall, {}};
+  }
+  if (ClassifyBackground(photo, p.blue_h_min, p.blue_h_max, p.red_h_min, p.red_h_max, p.i_min,
+                         p.i_max, p.s_min, p.s_max) == kBackgroundOther) {
+    return {kVetBadBackground, {}};
+  }
+  const std::vector<cv::Rect> faces =
+      vetting_test::ReferenceFaces(vetting_test::EqualisedGrey(photo), kCascade);
+  if (faces.empty()) {
+    return {kVetNoFace, {}};
+  }
+  const cv::Rect face = PickLargestFace(faces);
+  const cv::Rect crop = LayCrop(face, photo.cols, photo.rows, p.dst_width, p.dst_height);
+  if (!HeadLargeEnough(face, photo.cols) || !MarginsPass(face, crop, p)) {
+    return {kVetBadHead, {}};
+  }
+  cv::Mat output;
+  cv::resize(photo(crop), output, cv::Size(p.dst_width, p.dst_height), 0.0, 0.0, cv::INTER_LINEAR);
+  return {kVetPassed, output};
+}
+
+// On photos of several sizes, faces and places the gate gives the plain way's result and, when
+// the photo passes, the very same pixels.
+TEST_F(CheckPhotoFileTest, SameResultsAndPixelsAsThePlainWay) {
+  const struct {
+    const char* name;
+    cv::Size size;
+    double share, middle;
+    int result;
+  } cases[] = {
+      {"300 x 400", {300, 400}, 0.37, 0.5, kVetPassed},
+      {"600 x 800", {600, 800}, 0.37, 0.5, kVetPassed},
+      {"603 x 797", {603, 797}, 0.37, 0.5, kVetPassed},
+      {"600 x 800, face 0.33 wide", {600, 800}, 0.33, 0.5, kVetPassed},
+      {"1000 x 800", {1000, 800}, 0.37, 0.5, kVetPassed},
+      {"1200 x 1600", {1200, 1600}, 0.37, 0.5, kVetPassed},
+      {"2400 x 3200", {2400, 3200}, 0.37, 0.5, kVetPassed},
+      {"600 x 800, face 0.3 wide", {600, 800}, 0.3, 0.5, kVetBadHead},
+      {"640 x 480, face 0.25 wide", {640, 480}, 0.25, 0.5, kVetBadHead},
+  };
+  for (const auto& c : cases) {
+    const cv::Mat photo = vetting_test::AstronautPhoto(c.size, c.share, c.middle);
+    ASSERT_FALSE(photo.empty()) << "the astronaut fixture is missing";
+    const std::string path = PathOf("photo.jpg");
+    ASSERT_TRUE(cv::imwrite(path, photo, {cv::IMWRITE_JPEG_QUALITY, 95}));
+    const auto [result, output] = ReferenceVetting(path);
+    EXPECT_EQ(result, c.result) << c.name;
+    EXPECT_EQ(Check(path), result) << c.name;
+    ASSERT_EQ(slot_.size(), output.size()) << c.name;
+    if (!output.empty()) {
+      EXPECT_EQ(cv::norm(slot_, output, cv::NORM_INF), 0.0) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -1,7 +1,14 @@
 // The vetting pipeline: crop geometry and margins, the head-size and face choices, and the
 // results and slot of VetAndCropPhoto.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -172,6 +179,75 @@ TEST_F(VetAndCropTest, ConfigurationEditsApplyAtTheNextCall) {
   EXPECT_TRUE(slot_.empty());
   WriteText("photo.ini", "[PhotoInfo]\ni_min=2\n");
   EXPECT_EQ(Vet(photo, config), kVetBadBackground);
+}
+
+// The detector's data are kept between calls only while the file stays as it was: a file put in
+// its place, or an edit where it is, takes effect at the next call, even when the new content has
+// the old one's size and modification time.
+TEST_F(VetAndCropTest, DetectorDataChangesApplyAtTheNextCall) {
+  const cv::Mat photo = vetting_test::FacePhoto();
+  ASSERT_FALSE(photo.empty());
+  const std::string config = PathOf("photo.ini");
+  const std::vector<unsigned char> real = ReadBytes(kCascade);
+  // The same cascade with its first stage's threshold raised so far that every window fails it:
+  // as long as the real one, and it finds no face.
+  std::string blind(real.begin(), real.end());
+  const std::string threshold = "<stageThreshold>3.5069230198860168e-01</stageThreshold>";
+  const std::size_t at = blind.find(threshold);
+  ASSERT_NE(at, std::string::npos);
+  blind.replace(at, threshold.size(), "<stageThreshold>3.5069230198860168e+29</stageThreshold>");
+  const std::string working(real.begin(), real.end());
+  ASSERT_EQ(blind.size(), working.size());
+
+  const std::string cascade = WriteBytes("cascade.xml", real);
+  EXPECT_EQ(Vet(photo, config, cascade.c_str()), kVetPassed);
+
+  const struct {
+    const char* what;
+    const std::string& content;
+    bool inPlace;
+    int result;
+  } steps[] = {
+      {"another file put in its place", blind, false, kVetNoFace},
+      {"the working one put back", working, false, kVetPassed},
+      {"edited where it is", blind, true, kVetNoFace},
+      {"edited back", working, true, kVetPassed},
+  };
+  for (const auto& step : steps) {
+    struct stat before {};
+    ASSERT_EQ(stat(cascade.c_str(), &before), 0);
+    if (step.inPlace) {
+      std::ofstream(cascade, std::ios::binary | std::ios::trunc) << step.content;
+    } else {
+      std::ofstream(PathOf("new.xml"), std::ios::binary) << step.content;
+      ASSERT_EQ(std::rename(PathOf("new.xml").c_str(), cascade.c_str()), 0);
+    }
+    // Give the file its old modification time back; wait until its change time differs, which
+    // no one can set.
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    struct stat after {};
+    do {
+      ASSERT_EQ(utimensat(AT_FDCWD, cascade.c_str(), times, 0), 0);
+      ASSERT_EQ(stat(cascade.c_str(), &after), 0);
+      if (after.st_ctim.tv_sec == before.st_ctim.tv_sec &&
+          after.st_ctim.tv_nsec == before.st_ctim.tv_nsec) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      break;
+    } while (true);
+    ASSERT_EQ(after.st_size, before.st_size) << step.what;
+    ASSERT_EQ(after.st_ino == before.st_ino, step.inPlace) << step.what;
+    EXPECT_EQ(Vet(photo, config, cascade.c_str()), step.result) << step.what;
+  }
+
+  // Text that does not parse, then no file at all, then the working one again.
+  WriteText("cascade.xml", "not a cascade");
+  EXPECT_EQ(Vet(photo, config, cascade.c_str()), kVetUnreadable);
+  ASSERT_EQ(std::remove(cascade.c_str()), 0);
+  EXPECT_EQ(Vet(photo, config, cascade.c_str()), kVetUnreadable);
+  WriteBytes("cascade.xml", real);
+  EXPECT_EQ(Vet(photo, config, cascade.c_str()), kVetPassed);
 }
 
 TEST_F(VetAndCropTest, CropWithoutAreaIsRejected) {

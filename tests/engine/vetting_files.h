@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,35 @@ inline cv::Mat FacePhoto() {
   cv::Mat photo(700, 500, CV_8UC3, kWhite);
   head.copyTo(photo(cv::Rect(60, 100, head.cols, head.rows)));
   return photo;
+}
+
+// The astronaut's head and shoulders on a white photo of the given size, standing on its bottom
+// edge with the middle of the head at `middle` of the photo's width, scaled so that the face is
+// about `share` of the photo's width wide (the astronaut's face is 92 pixels wide).
+inline cv::Mat AstronautPhoto(cv::Size size, double share, double middle) {
+  const cv::Mat astronaut = cv::imread(kAstronaut, cv::IMREAD_COLOR);
+  if (astronaut.empty()) {
+    return {};
+  }
+  const double scale = share * size.width / 92.0;
+  cv::Mat head;
+  cv::resize(astronaut(cv::Rect(130, 0, 190, 300)), head, cv::Size(), scale, scale,
+             cv::INTER_LINEAR);
+  cv::Mat photo(size, CV_8UC3, kWhite);
+  const int x = std::clamp(static_cast<int>(middle * size.width) - head.cols / 2, 0,
+                           std::max(0, size.width - head.cols));
+  const cv::Rect place(x, std::max(0, size.height - head.rows), std::min(head.cols, size.width),
+                       std::min(head.rows, size.height));
+  head(cv::Rect(0, 0, place.width, place.height)).copyTo(photo(place));
+  return photo;
+}
+
+// The equalised grey image that the detector scans.
+inline cv::Mat EqualisedGrey(const cv::Mat& photo) {
+  cv::Mat grey;
+  cv::cvtColor(photo, grey, cv::COLOR_BGR2GRAY);
+  cv::equalizeHist(grey, grey);
+  return grey;
 }
 
 }  // namespace vetting_test
