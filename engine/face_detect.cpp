@@ -290,11 +290,30 @@ std::vector<ScaleBand> PlanScaleBands(cv::Size image, cv::Size window, cv::Size 
 std::optional<std::vector<cv::Rect>> DetectRawHits(const cv::Mat& grey, const CascadeFile& cascade,
                                                    cv::Mat* alsoEdges) {
   std::vector<cv::Rect> hits;
+  std::unique_lock<std::mutex> warm(cascade.warmMutex, std::defer_lock);
+  const bool small = cascade.currentFormat && grey.total() <= kWarmScanPixels && warm.try_lock();
   const std::vector<ScaleBand> plan =
-      cascade.currentFormat
+      cascade.currentFormat && !small
           ? PlanScaleBands(grey.size(), cascade.window, kLeastFace, 2 * cv::getNumThreads())
           : std::vector<ScaleBand>();
-  if (plan.empty()) {
+  if (small) {
+    // One scan over the whole ladder by the kept classifier, whose buffers are in place from the
+    // photos before. A scan that fails leaves no classifier whose state is in doubt.
+    try {
+      if (!cascade.warm) {
+        cascade.warm.emplace();
+        CV_Assert(cascade.warm->read(cascade.storage.getFirstTopLevelNode()));
+      }
+      cascade.warm->detectMultiScale(grey, hits, kScaleFactor, 0, 0, kLeastFace);
+    } catch (...) {
+      cascade.warm.reset();
+      throw;
+    }
+    warm.unlock();
+    if (alsoEdges != nullptr) {
+      *alsoEdges = EdgeMapForPruning(grey);
+    }
+  } else if (plan.empty()) {
     // A cascade of the older format, or an image too small for any step at the least size,
     // where detectMultiScale picks a step of its own: one scan over the whole ladder.
     cv::CascadeClassifier classifier;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +28,16 @@ struct CascadeFile {
   bool currentFormat = false;
   cv::FileStorage storage;
   cv::Size window;  // the cascade's own window size
+  // One classifier kept with its buffers for photos of up to kWarmScanPixels: a fresh
+  // classifier's first scan spends much of its time making and first touching its buffers, and
+  // those of a small photo are small enough to keep. One scan at a time takes it.
+  mutable std::mutex warmMutex;
+  mutable std::optional<cv::CascadeClassifier> warm;
 };
+
+// The largest photo, in pixels, that the kept classifier scans (1200 x 1600 and a little more);
+// its buffers then stay under about 40 MiB. Larger photos are scanned in bands by fresh ones.
+inline constexpr std::size_t kWarmScanPixels = 2'000'000;
 
 // The parsed data file at path, kept from an earlier call while the file's device, inode, size,
 // modification time and change time stay the same, and parsed anew otherwise. Null when there is
@@ -50,9 +60,10 @@ void PruneFlatWindows(const cv::Mat& grey, std::vector<cv::Rect>& hits);
 cv::Mat EdgeMapForPruning(const cv::Mat& grey);
 
 // The detector's raw hits over the equalised grey image, scale factor 1.1 and least window
-// 30 x 30, in the order of a single-threaded scan (window size, then row, then column): the
-// ladder is scanned in bands at once, each by a classifier of its own, and the hits are those of
-// one scan over the whole ladder. Empty optional when the data file holds no cascade that loads.
+// 30 x 30, in the order of a single-threaded scan (window size, then row, then column). A photo
+// of up to kWarmScanPixels is scanned whole by the kept classifier; a larger one in bands at
+// once, each by a fresh classifier of its own. Either way the hits are those of one scan over
+// the whole ladder. Empty optional when the data file holds no cascade that loads.
 // `alsoEdges`, when given, receives the pruning's edge map, made while the detector scans where
 // the memory of one whole scan allows it. May throw cv::Exception.
 std::optional<std::vector<cv::Rect>> DetectRawHits(const cv::Mat& grey, const CascadeFile& cascade,
