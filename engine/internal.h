@@ -35,9 +35,10 @@ struct CascadeFile {
   mutable std::optional<cv::CascadeClassifier> warm;
 };
 
-// The largest photo, in pixels, that the kept classifier scans (1200 x 1600 and a little more);
-// its buffers then stay under about 40 MiB. Larger photos are scanned in bands by fresh ones.
-inline constexpr std::size_t kWarmScanPixels = 2'000'000;
+// The largest photo, in pixels, that the kept classifier scans (768 x 1024 and a little more);
+// its buffers then stay under about 20 MiB, and the peak of a vetting under the floor's. Larger
+// photos are scanned in bands by fresh classifiers.
+inline constexpr std::size_t kWarmScanPixels = 1'000'000;
 
 // The parsed data file at path, kept from an earlier call while the file's device, inode, size,
 // modification time and change time stay the same, and parsed anew otherwise. Null when there is
