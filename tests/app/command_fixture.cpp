@@ -60,13 +60,7 @@ void User::AnswerQuestion() {
   question->setProperty(kAnswered, true);
   // A box without Qt's own Yes button is a message of the program, not the overwrite question.
   if (question->button(QMessageBox::Yes) == nullptr) {
-    SeenMessage seen;
-    seen.title = question->windowTitle();
-    seen.text = question->text();
-    seen.icon = question->icon();
-    for (const QAbstractButton* button : question->buttons()) seen.buttons.append(button->text());
-    seen.owner = question->parentWidget();
-    m_messages.push_back(seen);
+    m_messages.push_back(testsupport::ReadMessageBox(*question));
     if (!question->buttons().isEmpty()) question->buttons().constFirst()->click();
     return;
   }

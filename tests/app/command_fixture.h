@@ -17,6 +17,7 @@
 #include <QtWidgets/QMessageBox>
 
 #include "app/vet_dialog.h"
+#include "shown_message.h"
 
 namespace commandtest {
 
@@ -38,13 +39,7 @@ struct SeenDialog {
 };
 
 // A message box that came and was answered with its first button.
-struct SeenMessage {
-  QString title;
-  QString text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QStringList buttons;
-  const QWidget* owner = nullptr;
-};
+using SeenMessage = testsupport::ShownMessage;
 
 // One answer of the user: a name typed into the name box (or the box left as it is) and
 // confirmed, or a cancel. When the dialog asks before it replaces a file, `replace` answers.

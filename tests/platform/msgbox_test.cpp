@@ -10,17 +10,11 @@
 
 #include "fixture.h"
 #include "platform/qtbridge.h"
+#include "shown_message.h"
 
 namespace {
 
-// What the box showed when it came.
-struct Shown {
-  QString title;
-  QString text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QStringList buttons;
-  const QWidget* owner = nullptr;
-};
+using Shown = testsupport::ShownMessage;
 
 // Runs `show` while a timer answers the box it opens: the button with text `press`, or Esc
 // when `press` is empty.
@@ -28,11 +22,7 @@ int Answered(const std::function<int()>& show, const QString& press, Shown& show
   QTimer::singleShot(0, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr);
-    shown.title = box->windowTitle();
-    shown.text = box->text();
-    shown.icon = box->icon();
-    for (const QAbstractButton* button : box->buttons()) shown.buttons.append(button->text());
-    shown.owner = box->parentWidget();
+    shown = testsupport::ReadMessageBox(*box);
     if (press.isEmpty()) {
       QTest::keyClick(box, Qt::Key_Escape);
       return;
